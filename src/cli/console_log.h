@@ -1,0 +1,46 @@
+#ifndef VELQORA_CLI_CONSOLE_LOG_H_
+#define VELQORA_CLI_CONSOLE_LOG_H_
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dump/output_channels.h"
+
+namespace velqora {
+
+struct file_closer {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+// The program's channels: the console on standard output, diagnostics on
+// standard error, and the run log once it is open. The log is a binary
+// stream so that its CR LF line ends are the same on every platform.
+class console_log final : public output_channels {
+ public:
+  void print(std::string_view text) override;
+  void log(std::string_view text) override;
+  void warn(std::string_view text) override;
+
+  // Creates or truncates the run log at `path`. On failure returns the
+  // system's reason and leaves the log closed.
+  bool open_log(const std::string& path, std::string& reason);
+  // Flushes and closes the log; false when a write to it failed.
+  bool close_log();
+
+  // An error of the run: on standard error and, once it is open, in the log.
+  void error(std::string_view text);
+
+ private:
+  file_handle log_;
+  bool log_failed_ = false;
+};
+
+// The system's words for the last failed call (errno).
+std::string system_reason();
+
+}  // namespace velqora
+
+#endif  // VELQORA_CLI_CONSOLE_LOG_H_

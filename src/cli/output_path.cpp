@@ -1,0 +1,44 @@
+#include "cli/output_path.h"
+
+#include <cerrno>
+
+#include "cli/load_dump.h"
+
+namespace velqora {
+namespace {
+
+// `shown` is how the refusal names the file: the argument as typed, with
+// ".INS" after it when the program added that.
+std::nullopt_t refuse_existing(std::string_view shown, console_log& out) {
+  const std::string text =
+      "\nFile \"" + std::string(shown) + "\" already exists.\nAborting...";
+  out.print(text + "\n");
+  out.log(text);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<output_file> resolve_output_path(std::string_view second_argument,
+                                               console_log& out) {
+  std::string path(second_argument);
+  if (path.find('.') == std::string::npos) {
+    out.log(
+        "No extension given for output INS file.\n"
+        "Adding .INS extension...\n");
+    path += ".INS";
+  }
+  if (open_for_reading(path)) return refuse_existing(path, out);
+
+  // Exclusive creation: a file that appears after the probe above is still
+  // never overwritten.
+  file_handle stream(std::fopen(path.c_str(), "wbx"));
+  if (!stream) {
+    if (errno == EEXIST) return refuse_existing(path, out);
+    out.error("Cannot create \"" + path + "\": " + system_reason() + "\n");
+    return std::nullopt;
+  }
+  return output_file{std::move(path), std::move(stream)};
+}
+
+}  // namespace velqora

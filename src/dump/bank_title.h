@@ -1,0 +1,25 @@
+#ifndef VELQORA_DUMP_BANK_TITLE_H_
+#define VELQORA_DUMP_BANK_TITLE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "dump/output_channels.h"
+#include "dump/timbre_name.h"
+
+namespace velqora {
+
+// Length of the display text that an MT-32 shows, and so of a title taken
+// from a dump. A title taken from the file name may be longer.
+inline constexpr std::size_t display_text_length = 20;
+
+// The title of the patch bank: the display text that the dump's first message
+// sends to address 20 00 00, without leading spaces; or else `first_argument`
+// up to its last ".". Logs how the title was found and the title itself.
+std::string derive_bank_title(byte_span dump, std::string_view first_argument,
+                              output_channels& out);
+
+}  // namespace velqora
+
+#endif  // VELQORA_DUMP_BANK_TITLE_H_

@@ -1,0 +1,37 @@
+// velqora_mkdump SCRIPT OUTPUT: compiles a dump script (see dump_builder.h)
+// into a SysEx file. Refuses to overwrite OUTPUT.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "dump_builder.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: velqora_mkdump SCRIPT OUTPUT\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << "velqora_mkdump: cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  std::stringstream script;
+  script << in.rdbuf();
+  std::string error;
+  const auto dump = velqora::dump_builder::compile_script(script.str(), error);
+  if (!dump) {
+    std::cerr << "velqora_mkdump: " << argv[1] << ": " << error << "\n";
+    return 1;
+  }
+  std::FILE* out = std::fopen(argv[2], "wbx");
+  if (out == nullptr) {
+    std::cerr << "velqora_mkdump: cannot create " << argv[2] << "\n";
+    return 1;
+  }
+  const bool ok = std::fwrite(dump->data(), 1, dump->size(), out) ==
+                      dump->size() &&
+                  std::fclose(out) == 0;
+  return ok ? 0 : 1;
+}
