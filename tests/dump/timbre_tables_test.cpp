@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dump/custom_timbres.h"
+#include "dump/preset_timbres.h"
+#include "dump_builder.h"
+#include "recording_channels.h"
+
+namespace velqora {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+TEST(PresetTimbres, HoldsTheBuiltInNamesByGroupAndNumber) {
+  const auto& presets = preset_timbres();
+  EXPECT_EQ(presets[0].text(), "AcouPiano1");
+  EXPECT_EQ(presets[63].text(), "Sitar");
+  EXPECT_EQ(presets[64].text(), "Acou Bass1");
+  EXPECT_EQ(presets[106].text(), "Sho");
+  EXPECT_EQ(presets[127].text(), "JungleTune");
+  for (const auto& name : presets) {
+    EXPECT_GE(name.text().size(), 3u);
+    EXPECT_LE(name.text().size(), 10u);
+    EXPECT_EQ(name.bytes[10], '\0');
+    EXPECT_NE(name.text().front(), ' ');
+    EXPECT_NE(name.text().back(), ' ');
+  }
+}
+
+bytes timbre_message(std::uint8_t middle, std::string_view name) {
+  return dump_builder::dt1_message({0x08, middle, 0x00},
+                                   dump_builder::timbre_parameters(name));
+}
+
+bytes concat(std::initializer_list<bytes> parts) {
+  bytes out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<std::string> names_of(const custom_timbre_catalog& catalog) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < catalog.count; ++i) {
+    names.emplace_back(catalog.names[i].text());
+  }
+  return names;
+}
+
+struct catalog_case {
+  const char* why;
+  bytes dump;
+  std::vector<std::string> names;
+};
+
+TEST(CatalogCustomTimbres, FillsSlotsInFileOrder) {
+  const bytes header = {0xF0, 0x41, 0x10, 0x16, 0x12};
+  bytes cut = timbre_message(0, "Cut Off");
+  cut.resize(8 + 4);
+  const catalog_case cases[] = {
+      {"no timbre messages", dump_builder::dt1_message({0x05, 0, 0}, bytes(8)),
+       {}},
+      {"exactly the header", header, {}},
+      {"names keep their trailing spaces",
+       concat({timbre_message(0, "Lead 1"), timbre_message(2, "Pad"),
+               timbre_message(4, "Strings 2")}),
+       {"Lead 1    ", "Pad       ", "Strings 2 "}},
+      {"file order, not the address",
+       concat({timbre_message(6, "Third"), timbre_message(0, "First")}),
+       {"Third     ", "First     "}},
+      {"other areas and devices are not catalogued",
+       concat({dump_builder::dt1_message({0x04, 0, 0},
+                                         dump_builder::timbre_parameters("X")),
+               dump_builder::dt1_message({0x08, 0, 0},
+                                         dump_builder::timbre_parameters("Y"),
+                                         0x11),
+               timbre_message(0, "Mine")}),
+       {"Mine      "}},
+      {"a zero byte ends a name", dump_builder::dt1_message(
+                                      {0x08, 0, 0}, bytes{'A', 'b', 0, 'c'}),
+       {"Ab"}},
+      {"a name cut by the end of the file", concat({header, cut}),
+       {"Cut "}},
+      {"a message that starts inside another's data is found",
+       concat({bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x08, 0, 0, 'A'},
+               timbre_message(0, "Inner")}),
+       {"A\xF0\x41\x10\x16\x12\x08", "Inner     "}},
+  };
+  for (const auto& c : cases) {
+    testing::recording_channels out;
+    const auto catalog = catalog_custom_timbres(c.dump, out);
+    EXPECT_EQ(names_of(catalog), c.names) << c.why;
+    EXPECT_EQ(out.console, "Cataloging custom timbre names...\n") << c.why;
+    EXPECT_EQ(out.run_log, "Cataloging custom timbre names...\n") << c.why;
+  }
+}
+
+TEST(CatalogCustomTimbres, KeepsTheFirstSixtyFourOfMore) {
+  bytes dump;
+  for (int i = 0; i < 70; ++i) {
+    const bytes message =
+        timbre_message(static_cast<std::uint8_t>(i % 64 * 2),
+                       "T" + std::to_string(i));
+    dump.insert(dump.end(), message.begin(), message.end());
+  }
+  testing::recording_channels out;
+  const auto catalog = catalog_custom_timbres(dump, out);
+  EXPECT_EQ(catalog.count, 64u);
+  EXPECT_EQ(catalog.names[0].text(), "T0        ");
+  EXPECT_EQ(catalog.names[63].text(), "T63       ");
+}
+
+}  // namespace
+}  // namespace velqora

@@ -1,0 +1,154 @@
+#include "golden_case.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dump_builder.h"
+
+namespace velqora::golden {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (text[i] == '"') {
+      const std::size_t end = text.find('"', i + 1);
+      word = text.substr(i + 1, end - i - 1);
+      i = end == std::string::npos ? text.size() : end + 1;
+    } else {
+      const std::size_t end = text.find(' ', i);
+      word = text.substr(i, end - i);
+      i = end == std::string::npos ? text.size() : end;
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+void collect_files(const fs::path& root, std::map<std::string, std::string>& out) {
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      out[fs::relative(entry.path(), root).generic_string()] =
+          read_file(entry.path());
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<golden_case> load_case(const fs::path& golden_root,
+                                     const std::string& name,
+                                     std::string& error) {
+  const fs::path folder = golden_root / name;
+  golden_case c;
+  c.name = name;
+  std::istringstream lines(read_file(folder / "case.txt"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t colon = line.find(':');
+    const std::string key = line.substr(0, colon);
+    std::string value =
+        colon == std::string::npos ? "" : line.substr(colon + 1);
+    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    const std::size_t space = value.find(' ');
+    const std::string first = value.substr(0, space);
+    const std::string rest =
+        space == std::string::npos ? "" : value.substr(space + 1);
+    if (key == "note") {
+      c.note = value;
+    } else if (key == "args") {
+      c.args = split_words(value);
+    } else if (key == "status") {
+      c.status = std::stoi(value);
+    } else if (key == "dump") {
+      if (!fs::exists(golden_root / rest)) {
+        error = "no dump script " + rest;
+        return std::nullopt;
+      }
+      const auto dump = dump_builder::compile_script(
+          read_file(golden_root / rest), error);
+      if (!dump) {
+        error = rest + ": " + error;
+        return std::nullopt;
+      }
+      c.setup_files[first] = std::string(dump->begin(), dump->end());
+    } else if (key == "file") {
+      c.setup_files[first] = rest + "\n";
+    } else if (key == "dir") {
+      c.setup_dirs.push_back(value);
+    } else {
+      error = "unknown line: " + line;
+      return std::nullopt;
+    }
+  }
+  if (c.note.empty()) {
+    error = "case.txt has no note";
+    return std::nullopt;
+  }
+  c.stdout_text = read_file(folder / "stdout");
+  if (fs::exists(folder / "stderr")) c.stderr_text = read_file(folder / "stderr");
+  if (fs::exists(folder / "expect")) collect_files(folder / "expect", c.expected_files);
+  return c;
+}
+
+run_result run_case(const golden_case& c, const std::string& binary,
+                    const fs::path& work) {
+  fs::create_directories(work);
+  for (const auto& dir : c.setup_dirs) fs::create_directories(work / dir);
+  for (const auto& [path, bytes] : c.setup_files) {
+    fs::create_directories((work / path).parent_path());
+    std::ofstream(work / path, std::ios::binary) << bytes;
+  }
+  const fs::path captured = work.parent_path() / (work.filename().string() + ".out");
+  fs::create_directories(captured);
+  const std::string out_path = (captured / "stdout").string();
+  const std::string err_path = (captured / "stderr").string();
+
+  std::vector<std::string> args = {"velqora"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  run_result result;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || chdir(work.c_str()) != 0 ||
+        dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(127);
+    }
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                          : 128 + WTERMSIG(wait_status);
+  result.stdout_text = read_file(out_path);
+  result.stderr_text = read_file(err_path);
+  collect_files(work, result.files);
+  return result;
+}
+
+}  // namespace velqora::golden
