@@ -87,8 +87,23 @@ struct script_parser {
     std::string text;
     std::size_t i = 1;
     for (; i < rest.size() && rest[i] != '"'; ++i) {
-      if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
-      text.push_back(rest[i]);
+      if (rest[i] != '\\' || i + 1 >= rest.size()) {
+        text.push_back(rest[i]);
+        continue;
+      }
+      const char escaped = rest[++i];
+      std::uint8_t value = 0;
+      if (escaped == 'r') {
+        text.push_back('\r');
+      } else if (escaped == 'n') {
+        text.push_back('\n');
+      } else if (escaped == 'x' &&
+                 parse_hex_byte(rest.substr(i + 1, 2), value)) {
+        text.push_back(static_cast<char>(value));
+        i += 2;
+      } else {
+        text.push_back(escaped);
+      }
     }
     if (i >= rest.size()) return fail("unterminated text");
     rest.remove_prefix(i + 1);

@@ -9,11 +9,8 @@
 #include "cli/load_dump.h"
 #include "cli/output_path.h"
 #include "dump/bank_title.h"
-#include "dump/custom_timbres.h"
-#include "dump/patch_list.h"
-#include "dump/preset_timbres.h"
 #include "dump/signatures.h"
-#include "ins/instrument_definition.h"
+#include "ins/build_definition.h"
 
 namespace velqora {
 namespace {
@@ -84,12 +81,8 @@ int convert(const char* input_argument, const char* output_argument,
   auto output = resolve_output_path(output_argument, out);
   if (!output) return exit_failed;
 
-  const auto& presets = preset_timbres();
-  patch_list patches = initial_patch_list(presets);
-  const custom_timbre_catalog customs = catalog_custom_timbres(dump, out);
-  resolve_patch_list(dump, presets, customs, patches, out);
   const std::string definition =
-      write_instrument_definition(title, patches, out);
+      build_instrument_definition(dump, title, out);
   if (!write_output(*output, definition, out)) return exit_failed;
 
   out.say("DONE!\n");

@@ -1,6 +1,8 @@
 #include "golden_case.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,8 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
       c.note = value;
     } else if (key == "args") {
       c.args = split_words(value);
+    } else if (key == "fsize") {
+      c.file_size_limit = std::stoul(value);
     } else if (key == "status") {
       c.status = std::stoi(value);
     } else if (key == "dump") {
@@ -137,6 +141,13 @@ run_result run_case(const golden_case& c, const std::string& binary,
     if (out < 0 || err < 0 || chdir(work.c_str()) != 0 ||
         dup2(out, 1) < 0 || dup2(err, 2) < 0) {
       _exit(127);
+    }
+    if (c.file_size_limit != 0) {
+      // Writes past the limit then fail with EFBIG instead of killing the
+      // process: a full disk without root.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {c.file_size_limit, c.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
     execv(binary.c_str(), argv.data());
     _exit(127);

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 //                                       path is relative to golden/)
 //               file: PATH TEXT        (a file holding TEXT and a line feed)
 //               dir: PATH
+//               fsize: BYTES           (no file the run writes may grow
+//                                       past BYTES: writes then fail)
 //   stdout    the expected standard output, byte for byte
 //   stderr    the expected standard error (absent: none)
 //   expect/   every file the run makes or changes, byte for byte
@@ -30,6 +32,7 @@ struct golden_case {
   std::string note;
   std::vector<std::string> args;
   int status = 0;
+  unsigned long file_size_limit = 0;  // 0: no limit
   std::map<std::string, std::string> setup_files;  // path -> bytes
   std::vector<std::string> setup_dirs;
   std::string stdout_text;

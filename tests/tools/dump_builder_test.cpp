@@ -24,12 +24,12 @@ TEST(DumpBuilder, CompilesScripts) {
   std::string error;
   const auto dump = compile_script(
       "# comment\n"
-      "raw F0 \"A\\\"\" 00*3  # trailing comment\n"
+      "raw F0 \"A\\\"\\r\\n\\x7f\" 00*3  # trailing comment\n"
       "dt1 05 00 00 patch:2:7:24\n"
       "  \"ab\"/4\r\n",
       error);
   ASSERT_TRUE(dump) << error;
-  bytes expected = {0xF0, 'A', '"', 0, 0, 0};
+  bytes expected = {0xF0, 'A', '"', '\r', '\n', 0x7F, 0, 0, 0};
   const bytes data = {2, 7, 24, 50, 12, 0, 1, 0, 'a', 'b', ' ', ' '};
   const bytes message = dt1_message({0x05, 0x00, 0x00}, data);
   expected.insert(expected.end(), message.begin(), message.end());

@@ -1,0 +1,20 @@
+#include "ins/build_definition.h"
+
+#include "dump/custom_timbres.h"
+#include "dump/patch_list.h"
+#include "dump/preset_timbres.h"
+#include "ins/instrument_definition.h"
+
+namespace velqora {
+
+std::string build_instrument_definition(byte_span dump,
+                                        std::string_view bank_title,
+                                        output_channels& out) {
+  const auto& presets = preset_timbres();
+  patch_list patches = initial_patch_list(presets);
+  const custom_timbre_catalog customs = catalog_custom_timbres(dump, out);
+  resolve_patch_list(dump, presets, customs, patches, out);
+  return write_instrument_definition(bank_title, patches, out);
+}
+
+}  // namespace velqora
