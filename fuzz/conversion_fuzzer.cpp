@@ -54,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(count(definition, "\r\n") == 148);
   require(count(definition, "\n") == 148);
   require(count(definition, "\r") == 148);
-  // One dot on the console for each name line in the log, at most 128: no
-  // name can add a line or take one away.
+  // One dot on the console for each name line in the log: no name can add a
+  // line or take one away.
   const std::string_view list = "Generating final instrument list...\n\n";
   const std::string_view console = out.console;
   const std::size_t dots_from = console.find(list) + list.size();
   const std::size_t dots_to = console.find("\n\nGenerating INS file...");
   require(dots_to != console.npos && dots_to >= dots_from);
   const std::string_view dots = console.substr(dots_from, dots_to - dots_from);
-  require(dots.size() <= 128 && count(dots, ".") == dots.size());
+  require(count(dots, ".") == dots.size());
   const std::string_view log = out.run_log;
   const std::size_t names_from = log.find(list) + list.size();
   const std::size_t names_to = log.find("\nGenerating INS file...\n\n");

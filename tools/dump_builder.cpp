@@ -208,7 +208,8 @@ std::optional<bytes> compile_script(std::string_view script,
     }
     const std::size_t word_end = line.find_first_of(" \t");
     directive next{std::string(line.substr(0, word_end)), {}};
-    if (next.kind != "dt1" && next.kind != "raw") {
+    if (next.kind != "dt1" && next.kind != "dt1-wrong-checksum" &&
+        next.kind != "raw") {
       parser.fail("unknown directive " + next.kind);
       return std::nullopt;
     }
@@ -216,7 +217,7 @@ std::optional<bytes> compile_script(std::string_view script,
         !parser.parse_items(line.substr(word_end), next.items)) {
       return std::nullopt;
     }
-    if (next.kind == "dt1" && next.items.size() < 3) {
+    if (next.kind != "raw" && next.items.size() < 3) {
       parser.fail("dt1 needs a three-byte address");
       return std::nullopt;
     }
@@ -230,8 +231,12 @@ std::optional<bytes> compile_script(std::string_view script,
       continue;
     }
     const address where = {d.items[0], d.items[1], d.items[2]};
-    const bytes message =
+    bytes message =
         dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3));
+    if (d.kind == "dt1-wrong-checksum") {
+      std::uint8_t& checksum = message[message.size() - 2];
+      checksum = static_cast<std::uint8_t>((checksum + 1) % 128);
+    }
     dump.insert(dump.end(), message.begin(), message.end());
   }
   return dump;

@@ -39,6 +39,7 @@ bytes timbre_parameters(std::string_view name);
 // space continues the one before; "#" starts a comment.
 //
 //   dt1 HI MID LO item...   an MT-32 DT1 message (checksum and F7 added)
+//   dt1-wrong-checksum HI MID LO item...   the same with a checksum one off
 //   raw item...             the items' bytes as they stand
 //
 // Items: a hex byte "F0"; a hex byte repeated "00*236"; a quoted text

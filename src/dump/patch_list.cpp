@@ -1,5 +1,8 @@
 #include "dump/patch_list.h"
 
+#include <algorithm>
+#include <array>
+
 #include "dump/signatures.h"
 
 namespace velqora {
@@ -43,12 +46,22 @@ timbre_name name_patch(const patch_entry& entry, const timbre_name& current,
   }
 }
 
-void resolve_patch_list(byte_span dump,
-                        const name_table<preset_timbre_count>& presets,
-                        const custom_timbre_catalog& customs,
-                        patch_list& patches, output_channels& out) {
-  out.print("Generating final instrument list...\n\n");
-  out.log("Generating final instrument list...\n\n");
+namespace {
+
+void name_and_report(timbre_name& slot, const patch_entry& entry,
+                     const name_table<preset_timbre_count>& presets,
+                     const custom_timbre_catalog& customs,
+                     output_channels& out) {
+  slot = name_patch(entry, slot, presets, customs);
+  out.log(slot.text());
+  out.log("\n");
+  out.print(".");
+}
+
+void resolve_in_file_order(byte_span dump,
+                           const name_table<preset_timbre_count>& presets,
+                           const custom_timbre_catalog& customs,
+                           patch_list& patches, output_channels& out) {
   std::size_t base = 0;
   std::size_t from = 0;
   while (base < patch_count) {
@@ -59,16 +72,76 @@ void resolve_patch_list(byte_span dump,
           dump, *p + message_data_offset + k * patch_entry_size, 3);
       // An entry whose deciding bytes the file does not hold names nothing.
       if (entry.size() < 3) break;
-      timbre_name& slot = patches[base + k];
-      slot = name_patch({entry[0], entry[1], entry[2]}, slot, presets,
-                        customs);
-      out.log(slot.text());
-      out.log("\n");
-      out.print(".");
+      name_and_report(patches[base + k], {entry[0], entry[1], entry[2]},
+                      presets, customs, out);
     }
     base += patches_per_message;
     from = *p + patch_message_skip;
   }
+}
+
+// Patch memory at power-on: patch k plays group k / 64, number k mod 64, with
+// key shift 24 (none), fine tune 50, bender range 12, assign mode 0 and
+// reverb on; so every patch starts named after the preset of its number.
+std::array<std::uint8_t, patch_count * patch_entry_size> power_on_patches() {
+  std::array<std::uint8_t, patch_count * patch_entry_size> memory{};
+  for (std::size_t k = 0; k < patch_count; ++k) {
+    const std::uint8_t entry[patch_entry_size] = {
+        static_cast<std::uint8_t>(k / timbres_per_group),
+        static_cast<std::uint8_t>(k % timbres_per_group), 24, 50, 12, 0, 1, 0};
+    std::copy_n(entry, patch_entry_size, memory.begin() + k * patch_entry_size);
+  }
+  return memory;
+}
+
+void resolve_by_address(const std::vector<dt1_message>& messages,
+                        const name_table<preset_timbre_count>& presets,
+                        const custom_timbre_catalog& customs,
+                        patch_list& patches, output_channels& out) {
+  auto memory = power_on_patches();
+  for (const dt1_message& message : messages) {
+    const std::size_t start = message.area_offset();
+    if (start >= memory.size()) continue;
+    // Bytes beyond patch 127 are dropped, as the device drops them.
+    const std::size_t length =
+        std::min(message.data.size(), memory.size() - start);
+    std::copy_n(message.data.begin(), length, memory.begin() + start);
+    if (length == 0) continue;
+    const std::size_t first = start / patch_entry_size;
+    const std::size_t last = (start + length - 1) / patch_entry_size;
+    for (std::size_t k = first; k <= last; ++k) {
+      const std::uint8_t* entry = memory.data() + k * patch_entry_size;
+      name_and_report(patches[k], {entry[0], entry[1], entry[2]}, presets,
+                      customs, out);
+    }
+  }
+}
+
+bool bulk_dump_shaped(const dt1_message& message) {
+  return message.complete &&
+         message.data.size() == patches_per_message * patch_entry_size;
+}
+
+}  // namespace
+
+void resolve_patch_list(byte_span dump, const dump_survey& survey,
+                        const name_table<preset_timbre_count>& presets,
+                        const custom_timbre_catalog& customs,
+                        patch_list& patches, output_channels& out) {
+  out.print("Generating final instrument list...\n\n");
+  out.log("Generating final instrument list...\n\n");
+  const auto& messages = survey.patch_messages;
+  if (std::all_of(messages.begin(), messages.end(), bulk_dump_shaped)) {
+    resolve_in_file_order(dump, presets, customs, patches, out);
+    return;
+  }
+  dump_oddity placed;
+  placed.add(messages.front().offset);
+  placed.count = messages.size();
+  out.warn(oddity_line("note", placed,
+                       "patch-memory message was placed by address",
+                       "patch-memory messages were placed by address"));
+  resolve_by_address(messages, presets, customs, patches, out);
 }
 
 }  // namespace velqora

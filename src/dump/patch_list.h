@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dump/custom_timbres.h"
+#include "dump/message_scan.h"
 #include "dump/output_channels.h"
 #include "dump/preset_timbres.h"
 #include "dump/timbre_name.h"
@@ -36,10 +37,17 @@ timbre_name name_patch(const patch_entry& entry, const timbre_name& current,
                        const name_table<preset_timbre_count>& presets,
                        const custom_timbre_catalog& customs);
 
-// Names the patches from the dump's patch-memory messages in file order:
-// each message fills the next 32 slots, whatever its address says. Logs
-// every name set and prints a dot for it.
-void resolve_patch_list(byte_span dump,
+// Names the patches from the dump's patch-memory messages, logging every
+// name set and printing a dot for it.
+//
+// When every patch-memory message is whole and carries 256 data bytes (the
+// shape of a device's bulk dump), the messages are taken in file order and
+// each fills the next 32 slots, whatever its address says. Otherwise they
+// are placed by address into a model of patch memory that starts at the
+// power-on state, as the device does: after each message, each patch it
+// touched is named anew, in ascending order. A note says so on the
+// diagnostics channel.
+void resolve_patch_list(byte_span dump, const dump_survey& survey,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out);

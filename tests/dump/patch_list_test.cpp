@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -69,7 +71,8 @@ struct resolved {
 
 resolved resolve(const bytes& dump) {
   resolved r{initial_patch_list(preset_timbres()), {}};
-  resolve_patch_list(dump, preset_timbres(), two_customs(), r.patches, r.out);
+  resolve_patch_list(dump, survey_dump(dump), preset_timbres(), two_customs(),
+                     r.patches, r.out);
   return r;
 }
 
@@ -107,38 +110,116 @@ TEST(ResolvePatchList, FourFullMessagesNameAllPatchesInFileOrder) {
   EXPECT_EQ(r.out.console, progress + std::string(128, '.'));
 }
 
-TEST(ResolvePatchList, ReadsThirtyTwoEntriesWhateverTheMessageCarries) {
-  // Twenty messages of one patch, 18 bytes each. The first message's 32
-  // entries run on over the next 14 messages and the scan resumes 265 bytes
-  // after its start, so the next message seen is the one at 270, whose
-  // entries run to the end of the file after 10 whole ones.
-  bytes dump;
-  for (int i = 0; i < 20; ++i) {
-    const bytes m = patch_message(0, 1, {1, 0, 24});
-    dump.insert(dump.end(), m.begin(), m.end());
-  }
-  const auto r = resolve(dump);
-  EXPECT_EQ(r.patches[0].text(), "Acou Bass1");
-  EXPECT_EQ(r.patches[32].text(), "Acou Bass1");
-  EXPECT_EQ(r.out.console, progress + std::string(32 + 10, '.'));
-}
-
-TEST(ResolvePatchList, IgnoresEntriesPastPatch127AndPastTheFile) {
+TEST(ResolvePatchList, IgnoresAFifthFullMessage) {
   bytes dump;
   for (int i = 0; i < 5; ++i) {
     const bytes m = patch_message(0, 32, {1, 5, 24});
     dump.insert(dump.end(), m.begin(), m.end());
   }
-  auto r = resolve(dump);
+  const auto r = resolve(dump);
   EXPECT_EQ(r.out.console, progress + std::string(128, '.'));
+  EXPECT_EQ(r.out.diagnostics, "");
+}
 
-  // A message cut after 2 whole entries and one byte of the third.
-  bytes cut = patch_message(0, 32, {1, 5, 24});
-  cut.resize(8 + 2 * 8 + 1);
-  r = resolve(cut);
-  EXPECT_EQ(r.out.console, progress + std::string(2, '.'));
-  EXPECT_EQ(r.patches[1].text(), "Slap Bass2");
-  EXPECT_EQ(r.patches[2].text(), "AcouPiano3");
+bytes entries(std::initializer_list<patch_entry> list) {
+  bytes data;
+  for (const auto& e : list) {
+    const bytes b = dump_builder::patch_entry(e.group, e.number, e.key_shift);
+    data.insert(data.end(), b.begin(), b.end());
+  }
+  return data;
+}
+
+bytes piece(std::size_t patch, std::size_t field, bytes data) {
+  const std::size_t offset = patch * 8 + field;
+  return dump_builder::dt1_message(
+      {0x05, static_cast<std::uint8_t>(offset / 128),
+       static_cast<std::uint8_t>(offset % 128)},
+      data);
+}
+
+bytes concat(std::initializer_list<bytes> parts) {
+  bytes out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+struct address_case {
+  const char* why;
+  bytes dump;
+  std::vector<std::pair<std::size_t, std::string>> names;  // patch, name
+  std::string log_names;  // the names logged, in order
+};
+
+TEST(ResolvePatchList, OtherShapesArePlacedByAddress) {
+  const std::string acou_bass1 = "Acou Bass1";
+  const address_case cases[] = {
+      {"one message per patch, in reverse order",
+       concat({piece(2, 0, entries({{1, 0, 24}})),
+               piece(1, 0, entries({{2, 1, 24}})),
+               piece(0, 0, entries({{0, 3, 0}}))}),
+       {{0, "AcouPiano1"}, {1, "Pad"}, {2, "Acou Bass1"}, {3, "ElecPiano1"}},
+       "Acou Bass1\nPad\nAcouPiano1\n"},
+      {"two bytes (group, number), then one byte (key shift 0)",
+       concat({piece(5, 0, bytes{0, 10}), piece(5, 2, bytes{0})}),
+       {{5, "Elec Org 3"}},
+       "Elec Org 3\nElec Org 3\n"},
+      {"a message across two patches names both, in ascending order",
+       piece(9, 4, bytes{12, 0, 1, 0, 1, 7}),
+       {{9, "Elec Org 2"}, {10, "Fretless 2"}},
+       "Elec Org 2\nFretless 2\n"},
+      {"bytes beyond patch 127 are dropped",
+       piece(127, 0, entries({{1, 1, 24}, {1, 2, 24}})),
+       {{127, "Acou Bass2"}},
+       "Acou Bass2\n"},
+      {"a message cut short by the end of the file",
+       bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0x00, 0x10, 0x01, 0x05},
+       {{2, "Slap Bass2"}},
+       "Slap Bass2\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = resolve(c.dump);
+    for (const auto& [patch, name] : c.names) {
+      EXPECT_EQ(r.patches[patch].text(), name) << c.why << ", patch " << patch;
+    }
+    EXPECT_EQ(r.out.run_log, progress + c.log_names) << c.why;
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(c.log_names.begin(), c.log_names.end(), '\n'));
+    EXPECT_EQ(r.out.console, progress + std::string(lines, '.')) << c.why;
+    EXPECT_TRUE(r.out.diagnostics.starts_with("note: ")) << c.why;
+  }
+}
+
+TEST(ResolvePatchList, AGameUploadIsPlacedByAddress) {
+  // 256, 128, 256 and 128 data bytes at 05 00 00, 05 02 00, 05 03 00 and
+  // 05 05 00: patches 0-31, 32-47, 48-79 and 80-95, with 96-127 untouched.
+  auto block = [](std::size_t count, std::uint8_t group) {
+    bytes data;
+    for (std::size_t i = 0; i < count; ++i) {
+      const bytes e = dump_builder::patch_entry(
+          group, static_cast<std::uint8_t>(i % 64), 24);
+      data.insert(data.end(), e.begin(), e.end());
+    }
+    return data;
+  };
+  const bytes dump = concat({dump_builder::dt1_message({5, 0, 0}, block(32, 1)),
+                             dump_builder::dt1_message({5, 2, 0}, block(16, 2)),
+                             dump_builder::dt1_message({5, 3, 0}, block(32, 0)),
+                             dump_builder::dt1_message({5, 5, 0}, block(16, 1))});
+  const auto r = resolve(dump);
+  EXPECT_EQ(r.patches[0].text(), "Acou Bass1");
+  EXPECT_EQ(r.patches[32].text(), "Lead 1    ");
+  EXPECT_EQ(r.patches[33].text(), "Pad");
+  EXPECT_EQ(r.patches[34].text(), "");
+  EXPECT_EQ(r.patches[48].text(), "AcouPiano1");
+  EXPECT_EQ(r.patches[79].text(), "Syn Bass 4");
+  EXPECT_EQ(r.patches[80].text(), "Acou Bass1");
+  EXPECT_EQ(r.patches[95].text(), "Sax 2");
+  EXPECT_EQ(r.patches[96].text(), "Brs Sect 2");
+  EXPECT_EQ(r.out.console, progress + std::string(96, '.'));
+  EXPECT_EQ(r.out.diagnostics,
+            "note: 4 patch-memory messages were placed by address (first at "
+            "offset 0x0)\n");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct catalog_case {
   std::vector<std::string> names;
 };
 
-TEST(CatalogCustomTimbres, FillsSlotsInFileOrder) {
+TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
   const bytes header = {0xF0, 0x41, 0x10, 0x16, 0x12};
   bytes cut = timbre_message(0, "Cut Off");
   cut.resize(8 + 4);
@@ -89,7 +89,8 @@ TEST(CatalogCustomTimbres, FillsSlotsInFileOrder) {
   };
   for (const auto& c : cases) {
     testing::recording_channels out;
-    const auto catalog = catalog_custom_timbres(c.dump, out);
+    const auto catalog =
+        catalog_custom_timbres(c.dump, survey_dump(c.dump), out);
     EXPECT_EQ(names_of(catalog), c.names) << c.why;
     EXPECT_EQ(out.console, "Cataloging custom timbre names...\n") << c.why;
     EXPECT_EQ(out.run_log, "Cataloging custom timbre names...\n") << c.why;
@@ -105,10 +106,63 @@ TEST(CatalogCustomTimbres, KeepsTheFirstSixtyFourOfMore) {
     dump.insert(dump.end(), message.begin(), message.end());
   }
   testing::recording_channels out;
-  const auto catalog = catalog_custom_timbres(dump, out);
+  const auto catalog = catalog_custom_timbres(dump, survey_dump(dump), out);
   EXPECT_EQ(catalog.count, 64u);
   EXPECT_EQ(catalog.names[0].text(), "T0        ");
   EXPECT_EQ(catalog.names[63].text(), "T63       ");
+}
+
+bytes timbre_piece(std::uint8_t middle, std::uint8_t low, bytes data) {
+  return dump_builder::dt1_message({0x08, middle, low}, data);
+}
+
+struct address_case {
+  const char* why;
+  bytes dump;
+  std::vector<std::pair<std::size_t, std::string>> names;  // slot, name
+  std::size_t count;
+};
+
+TEST(CatalogCustomTimbres, PiecesArePlacedByAddress) {
+  const bytes lead = dump_builder::timbre_parameters("Lead 1");
+  const bytes pad = dump_builder::timbre_parameters("Pad");
+  const bytes lead_common(lead.begin(), lead.begin() + 14);
+  const bytes pad_common(pad.begin(), pad.begin() + 14);
+  const bytes partial(58, 0x10);
+  const address_case cases[] = {
+      {"common and partial blocks, slot 3 reused by a later timbre",
+       concat({timbre_piece(6, 0, lead_common), timbre_piece(6, 14, partial),
+               timbre_piece(6, 72, partial), timbre_piece(7, 2, partial),
+               timbre_piece(7, 60, partial), timbre_piece(0, 0, pad_common),
+               timbre_piece(6, 0, pad_common)}),
+       {{0, "Pad       "}, {3, "Pad       "}, {1, ""}},
+       2},
+      {"128 and 118 bytes",
+       concat({timbre_piece(2, 0, bytes(lead.begin(), lead.begin() + 128)),
+               timbre_piece(3, 0, bytes(lead.begin() + 128, lead.end()))}),
+       {{1, "Lead 1    "}, {0, ""}},
+       1},
+      {"a write into the middle of a name keeps the bytes before it",
+       concat({timbre_piece(0, 0, bytes{'W', 'i', 'n', 'd', 0}),
+               timbre_piece(0, 1, bytes{'a'})}),
+       {{0, "Wand"}},
+       1},
+      {"parameters only: the slot has no name",
+       timbre_piece(0, 14, partial),
+       {{0, ""}},
+       0},
+  };
+  for (const auto& c : cases) {
+    testing::recording_channels out;
+    const auto catalog = catalog_custom_timbres(c.dump, survey_dump(c.dump), out);
+    for (const auto& [slot, name] : c.names) {
+      EXPECT_EQ(catalog.names[slot].text(), name) << c.why << ", slot " << slot;
+    }
+    EXPECT_EQ(catalog.count, c.count) << c.why;
+    EXPECT_TRUE(out.diagnostics.starts_with("note: ")) << c.why;
+    EXPECT_NE(out.diagnostics.find("placed by address"), std::string::npos)
+        << c.why;
+  }
 }
 
 }  // namespace

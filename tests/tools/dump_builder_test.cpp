@@ -35,6 +35,9 @@ TEST(DumpBuilder, CompilesScripts) {
   expected.insert(expected.end(), message.begin(), message.end());
   EXPECT_EQ(*dump, expected);
   EXPECT_EQ(compile_script("raw timbre:Lead_1", error)->size(), 246u);
+  EXPECT_EQ(*compile_script("dt1-wrong-checksum 05 01 02 7F 7F", error),
+            (bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0x01, 0x02, 0x7F, 0x7F,
+                   0x7B, 0xF7}));
 }
 
 TEST(DumpBuilder, NamesTheLineOfAFault) {
