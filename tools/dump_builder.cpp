@@ -21,8 +21,8 @@ bytes dt1_message(const address& where, std::span<const std::uint8_t> data,
   }
   message.insert(message.end(), where.begin(), where.end());
   message.insert(message.end(), data.begin(), data.end());
-  message.push_back(roland_checksum(
-      std::span<const std::uint8_t>(message).subspan(5)));
+  message.push_back(
+      roland_checksum(std::span<const std::uint8_t>(message).subspan(5)));
   message.push_back(0xF7);
   return message;
 }
@@ -46,10 +46,10 @@ bytes timbre_parameters(std::string_view name) {
   // Four partials of 58 bytes, each a square wave at middle pitch.
   for (int partial = 0; partial < 4; ++partial) {
     bytes block(58, 0);
-    block[0] = 36;  // coarse pitch
-    block[1] = 50;  // fine pitch
-    block[2] = 12;  // key follow
-    block[12] = 70;  // filter cutoff
+    block[0] = 36;    // coarse pitch
+    block[1] = 50;    // fine pitch
+    block[2] = 12;    // key follow
+    block[12] = 70;   // filter cutoff
     block[41] = 100;  // level
     out.insert(out.end(), block.begin(), block.end());
   }

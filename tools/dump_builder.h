@@ -43,9 +43,9 @@ bytes timbre_parameters(std::string_view name);
 //   raw item...             the items' bytes as they stand
 //
 // Items: a hex byte "F0"; a hex byte repeated "00*236"; a quoted text
-// "Lead 1" (escapes \" \\ \r \n and \xHH), optionally padded with spaces: "Lead 1"/10;
-// a patch entry patch:GROUP:NUMBER:KEYSHIFT (decimal); a timbre's parameters
-// timbre:NAME, with "_" for a space in the name.
+// "Lead 1" (escapes \" \\ \r \n and \xHH), optionally padded with spaces: "Lead
+// 1"/10; a patch entry patch:GROUP:NUMBER:KEYSHIFT (decimal); a timbre's
+// parameters timbre:NAME, with "_" for a space in the name.
 //
 // On a fault, nothing, and `error` says where and why.
 std::optional<bytes> compile_script(std::string_view script,

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     std::cerr << "velqora_mkdump: cannot create " << argv[2] << "\n";
     return 1;
   }
-  const bool ok = std::fwrite(dump->data(), 1, dump->size(), out) ==
-                      dump->size() &&
-                  std::fclose(out) == 0;
+  const bool ok =
+      std::fwrite(dump->data(), 1, dump->size(), out) == dump->size() &&
+      std::fclose(out) == 0;
   return ok ? 0 : 1;
 }

@@ -63,9 +63,8 @@ bool write_output(output_file& output, const std::string& text,
 int convert(const char* input_argument, const char* output_argument,
             console_log& out) {
   out.log(with_version("Velqora v%.2f  Log File") + "    " +
-          std::string(credit) +
-          "\n======================\nInput file: \"" + input_argument +
-          "\"\n\n");
+          std::string(credit) + "\n======================\nInput file: \"" +
+          input_argument + "\"\n\n");
 
   const auto dump_bytes = load_dump(input_argument, out);
   if (!dump_bytes) return exit_failed;
@@ -81,8 +80,7 @@ int convert(const char* input_argument, const char* output_argument,
   auto output = resolve_output_path(output_argument, out);
   if (!output) return exit_failed;
 
-  const std::string definition =
-      build_instrument_definition(dump, title, out);
+  const std::string definition = build_instrument_definition(dump, title, out);
   if (!write_output(*output, definition, out)) return exit_failed;
 
   out.say("DONE!\n");
@@ -119,8 +117,8 @@ int run_conversion(int argc, const char* const* argv) {
   }
   int status = convert(argv[1], argv[2], out);
   if (!out.close_log() && status == exit_written) {
-    out.error("Cannot write \"" + std::string(log_path) + "\": " +
-              system_reason() + "\n");
+    out.error("Cannot write \"" + std::string(log_path) +
+              "\": " + system_reason() + "\n");
     status = exit_failed;
   }
   std::fflush(stdout);

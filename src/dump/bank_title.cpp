@@ -37,7 +37,8 @@ std::string file_name_title(std::string_view first_argument,
       first_argument.substr(0, first_argument.rfind('.'));
   std::string title;
   title.reserve(stem.size());
-  for (char c : stem) title.push_back(printable_byte(static_cast<std::uint8_t>(c)));
+  for (char c : stem)
+    title.push_back(printable_byte(static_cast<std::uint8_t>(c)));
   return title;
 }
 

@@ -1,76 +1,68 @@
 #include "dump/custom_timbres.h"
 
 #include <algorithm>
-#include <array>
 
 #include "dump/signatures.h"
 
 namespace velqora {
-namespace {
 
-bool starts_a_slot(const dt1_message& message) {
-  return message.middle % 2 == 0 && message.low == 0;
+void custom_timbre_collector::add(const dt1_message& message) {
+  messages_.add(message.offset);
+  if (message.middle % 2 != 0 || message.low != 0) all_start_slots_ = false;
+
+  // File order: the next message may start anywhere after this one's first
+  // data byte; the reading does not trust the message length.
+  if (message.offset >= file_order_from_ &&
+      in_file_order_.count < custom_timbre_count) {
+    in_file_order_.names[in_file_order_.count++] =
+        timbre_name::from_field(field_at(
+            dump_, message.offset + message_data_offset, timbre_name_field));
+    file_order_from_ = message.offset + message_data_offset + 1;
+  }
+
+  // By address.
+  const std::size_t start = message.area_offset();
+  if (start >= memory_size) return;
+  const std::size_t length = std::min(message.data.size(), memory_size - start);
+  std::copy_n(message.data.begin(), length, memory_.begin() + start);
+  for (std::size_t slot = start / timbre_slot_size;
+       slot * timbre_slot_size < start + length; ++slot) {
+    const std::size_t name_end = slot * timbre_slot_size + timbre_name_field;
+    if (start < name_end) named_[slot] = true;
+  }
 }
 
-custom_timbre_catalog catalog_in_file_order(byte_span dump) {
-  custom_timbre_catalog catalog;
-  std::size_t from = 0;
-  while (catalog.count < custom_timbre_count) {
-    const auto p = find_area_message(dump, from, timbre_memory_signature);
-    if (!p) break;
-    catalog.names[catalog.count++] = timbre_name::from_field(
-        field_at(dump, *p + message_data_offset, timbre_name_field));
-    // The next message may start anywhere after this one's first data byte;
-    // the scan does not trust the message length.
-    from = *p + message_data_offset + 1;
-  }
-  return catalog;
-}
-
-custom_timbre_catalog catalog_by_address(
-    const std::vector<dt1_message>& messages) {
-  constexpr std::size_t memory_size = custom_timbre_count * timbre_slot_size;
-  std::array<std::uint8_t, memory_size> memory{};
-  std::array<bool, custom_timbre_count> named{};
-  for (const dt1_message& message : messages) {
-    const std::size_t start = message.area_offset();
-    if (start >= memory_size) continue;
-    const std::size_t length =
-        std::min(message.data.size(), memory_size - start);
-    std::copy_n(message.data.begin(), length, memory.begin() + start);
-    for (std::size_t at = start; at < start + length; ++at) {
-      if (at % timbre_slot_size < timbre_name_field) {
-        named[at / timbre_slot_size] = true;
-      }
-    }
-  }
+custom_timbre_catalog custom_timbre_collector::finish(
+    output_channels& out) const {
+  if (all_start_slots_) return in_file_order_;
+  out.warn(oddity_line("note", messages_,
+                       "timbre-memory message was placed by address",
+                       "timbre-memory messages were placed by address"));
   custom_timbre_catalog catalog;
   for (std::size_t slot = 0; slot < custom_timbre_count; ++slot) {
-    if (!named[slot]) continue;
+    if (!named_[slot]) continue;
     catalog.names[slot] = timbre_name::from_field(
-        byte_span(memory).subspan(slot * timbre_slot_size, timbre_name_field));
+        byte_span(memory_).subspan(slot * timbre_slot_size, timbre_name_field));
     ++catalog.count;
   }
   return catalog;
 }
 
-}  // namespace
+custom_timbre_catalog catalog_custom_timbres(
+    const custom_timbre_collector& timbres, output_channels& out) {
+  out.say("Cataloging custom timbre names...\n");
+  return timbres.finish(out);
+}
 
 custom_timbre_catalog catalog_custom_timbres(byte_span dump,
-                                             const dump_survey& survey,
                                              output_channels& out) {
-  out.say("Cataloging custom timbre names...\n");
-  const auto& messages = survey.timbre_messages;
-  if (std::all_of(messages.begin(), messages.end(), starts_a_slot)) {
-    return catalog_in_file_order(dump);
+  custom_timbre_collector timbres(dump);
+  message_reader reader(dump);
+  dump_oddities ignored;
+  while (const auto message = reader.next(ignored)) {
+    if (message->area == timbre_memory_area) timbres.add(*message);
   }
-  dump_oddity placed;
-  placed.add(messages.front().offset);
-  placed.count = messages.size();
-  out.warn(oddity_line("note", placed,
-                       "timbre-memory message was placed by address",
-                       "timbre-memory messages were placed by address"));
-  return catalog_by_address(messages);
+  return catalog_custom_timbres(timbres, out);
 }
 
 }  // namespace velqora

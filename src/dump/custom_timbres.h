@@ -1,7 +1,9 @@
 #ifndef VELQORA_DUMP_CUSTOM_TIMBRES_H_
 #define VELQORA_DUMP_CUSTOM_TIMBRES_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "dump/message_scan.h"
 #include "dump/output_channels.h"
@@ -22,16 +24,45 @@ struct custom_timbre_catalog {
   std::size_t count = 0;
 };
 
-// The names of the timbres that the dump writes to timbre memory.
+// Takes the dump's timbre-memory messages in file order and reads them both
+// ways at once, so that the dump is walked only once:
 //
-// When every timbre-memory message starts a slot (the shape of a device's
-// bulk dump), the k-th message in file order fills slot k, whatever its
-// address says, and messages past the 64th are not catalogued. Otherwise the
-// dump writes timbres in pieces, and the messages are placed by address into
-// a model of timbre memory, later writes over earlier ones, as the device
-// does; a note says so on the diagnostics channel.
+// When every message starts a slot (the shape of a device's bulk dump), the
+// k-th message in file order fills slot k, whatever its address says, and
+// messages past the 64th are not catalogued. Otherwise the dump writes
+// timbres in pieces, and the messages are placed by address into a model of
+// timbre memory, later writes over earlier ones, as the device does.
+class custom_timbre_collector {
+ public:
+  explicit custom_timbre_collector(byte_span dump) : dump_(dump) {}
+
+  void add(const dt1_message& message);
+
+  // Says which reading it took (a note on the diagnostics channel when by
+  // address) and gives the names.
+  custom_timbre_catalog finish(output_channels& out) const;
+
+ private:
+  static constexpr std::size_t memory_size =
+      custom_timbre_count * timbre_slot_size;
+
+  byte_span dump_;
+  custom_timbre_catalog in_file_order_;
+  std::size_t file_order_from_ = 0;
+  bool all_start_slots_ = true;
+  dump_oddity messages_;
+  std::array<std::uint8_t, memory_size> memory_{};
+  std::array<bool, custom_timbre_count> named_{};
+};
+
+// The names of the timbres that the dump writes to timbre memory, with the
+// stage's progress line.
+custom_timbre_catalog catalog_custom_timbres(
+    const custom_timbre_collector& timbres, output_channels& out);
+
+// Reads the whole dump for its timbres alone (for tests and tools; a run
+// collects timbres and patches in one walk).
 custom_timbre_catalog catalog_custom_timbres(byte_span dump,
-                                             const dump_survey& survey,
                                              output_channels& out);
 
 }  // namespace velqora

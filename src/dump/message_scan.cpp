@@ -1,112 +1,98 @@
 #include "dump/message_scan.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "dump/byte_scan.h"
 #include "dump/signatures.h"
 
 namespace velqora {
 namespace {
 
+constexpr std::uint8_t start_of_exclusive = 0xF0;
 constexpr std::uint8_t end_of_exclusive = 0xF7;
 constexpr std::size_t patch_memory_size = 128 * 8;
 constexpr std::size_t timbre_memory_size = 64 * 256;
 
-bool is_status(std::uint8_t byte) { return byte >= 0x80; }
-
-// The first status byte at or after `from`, or the end of the dump.
-std::size_t next_status(byte_span dump, std::size_t from) {
-  const auto start = dump.begin() + static_cast<std::ptrdiff_t>(from);
-  return static_cast<std::size_t>(
-      std::find_if(start, dump.end(), is_status) - dump.begin());
-}
-
-// Areas of the MT-32's address map that a dump may write besides patch and
-// timbre memory: temporary patch, rhythm and timbre settings, the system
-// area, the display and the reset.
+// Areas of the address map besides patch and timbre memory: temporary patch,
+// rhythm and timbre settings, the system area, the display and the reset.
 bool is_other_known_area(std::uint8_t area) {
   return area == 0x03 || area == 0x04 || area == 0x10 || area == 0x20 ||
          area == 0x7F;
 }
 
-std::size_t area_size(std::uint8_t area) {
-  return area == patch_memory_area ? patch_memory_size : timbre_memory_size;
-}
-
-// Frames the data set whose F0 is at `at`. Returns where the scan goes on:
-// after the F7, or at the status byte that cut the message short, which may
-// start the next message.
-std::size_t take_message(byte_span dump, std::size_t at, dump_survey& survey) {
-  if (dump.size() < at + message_data_offset) {
-    survey.cut_short.add(at);
-    return dump.size();
-  }
-  const std::size_t address_end = next_status(dump, at + 5);
-  if (address_end < at + message_data_offset) {
-    // Address bytes that are not 7-bit values: the device ignores it.
-    survey.outside_memory.add(at);
-    return address_end;
-  }
-  dt1_message message;
-  message.offset = at;
-  message.area = dump[at + 5];
-  message.middle = dump[at + 6];
-  message.low = dump[at + 7];
-  const std::size_t data_start = at + message_data_offset;
-  const std::size_t end = next_status(dump, data_start);
-  std::size_t resume = end;
-  if (end < dump.size() && dump[end] == end_of_exclusive) {
-    message.complete = true;
-    resume = end + 1;
-    if (end > data_start) {
-      message.data = dump.subspan(data_start, end - 1 - data_start);
-      unsigned sum = message.area + message.middle + message.low + dump[end - 1];
-      for (std::uint8_t byte : message.data) sum += byte;
-      message.checksum_ok = sum % 128 == 0;
-    }
-    if (!message.checksum_ok) survey.wrong_checksum.add(at);
-  } else {
-    message.data = dump.subspan(data_start, end - data_start);
-    survey.cut_short.add(at);
-  }
-
+void classify_address(const dt1_message& message, dump_oddities& oddities) {
   if (message.area == patch_memory_area || message.area == timbre_memory_area) {
-    if (message.area_offset() + message.data.size() >
-        area_size(message.area)) {
-      survey.outside_memory.add(at);
+    const std::size_t size = message.area == patch_memory_area
+                                 ? patch_memory_size
+                                 : timbre_memory_size;
+    if (message.area_offset() + message.data.size() > size) {
+      oddities.outside_memory.add(message.offset);
     }
-    auto& list = message.area == patch_memory_area ? survey.patch_messages
-                                                   : survey.timbre_messages;
-    list.push_back(message);
   } else if (!is_other_known_area(message.area)) {
-    survey.outside_memory.add(at);
+    oddities.outside_memory.add(message.offset);
   }
-  return resume;
 }
 
 }  // namespace
 
-dump_survey survey_dump(byte_span dump) {
-  dump_survey survey;
-  const std::uint8_t* const base = dump.data();
-  std::size_t p = 0;
-  while (p < dump.size()) {
-    const void* hit = std::memchr(base + p, 0xF0, dump.size() - p);
+std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
+  const std::uint8_t* const base = dump_.data();
+  const std::size_t size = dump_.size();
+  while (position_ < size) {
+    const void* hit =
+        std::memchr(base + position_, start_of_exclusive, size - position_);
     if (hit == nullptr) break;
     const std::size_t at =
         static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
-    const bool mt32_data_set =
-        dump.size() - at >= dump_header.size() &&
-        std::memcmp(base + at, dump_header.data(), dump_header.size()) == 0;
-    if (mt32_data_set) {
-      p = take_message(dump, at, survey);
-    } else {
-      survey.other_device.add(at);
-      p = at + 1;
+    if (size - at < dump_header.size() ||
+        std::memcmp(base + at, dump_header.data(), dump_header.size()) != 0) {
+      oddities.other_device.add(at);
+      position_ = at + 1;
+      continue;
     }
+    if (size - at < message_data_offset) {
+      oddities.cut_short.add(at);
+      break;
+    }
+    // Scans resume at the status byte that ends a message, unless it is the
+    // F7 that belongs to it: any other may start the next message.
+    const std::size_t address_end = at + 5 + find_status_byte(base + at + 5, 3);
+    if (address_end < at + message_data_offset) {
+      oddities.outside_memory.add(at);
+      position_ = address_end;
+      continue;
+    }
+    dt1_message message;
+    message.offset = at;
+    message.area = base[at + 5];
+    message.middle = base[at + 6];
+    message.low = base[at + 7];
+    const std::size_t data_start = at + message_data_offset;
+    const std::size_t end =
+        data_start + find_status_byte(base + data_start, size - data_start);
+    if (end < size && base[end] == end_of_exclusive) {
+      message.complete = true;
+      position_ = end + 1;
+      bool checksum_ok = false;
+      if (end > data_start) {
+        message.data = dump_.subspan(data_start, end - 1 - data_start);
+        const std::uint64_t sum =
+            message.area + message.middle + message.low + base[end - 1] +
+            byte_sum(message.data.data(), message.data.size());
+        checksum_ok = sum % 128 == 0;
+      }
+      if (!checksum_ok) oddities.wrong_checksum.add(at);
+    } else {
+      message.data = dump_.subspan(data_start, end - data_start);
+      oddities.cut_short.add(at);
+      position_ = end;
+    }
+    classify_address(message, oddities);
+    return message;
   }
-  return survey;
+  position_ = size;
+  return std::nullopt;
 }
 
 std::string oddity_line(std::string_view level, const dump_oddity& oddity,
@@ -118,21 +104,21 @@ std::string oddity_line(std::string_view level, const dump_oddity& oddity,
          std::string(oddity.count == 1 ? one : many) + where;
 }
 
-void report_survey(const dump_survey& survey, output_channels& out) {
+void report_oddities(const dump_oddities& oddities, output_channels& out) {
   struct kind {
     const dump_oddity& oddity;
     std::string_view one;
     std::string_view many;
   };
   const kind kinds[] = {
-      {survey.wrong_checksum, "message has a wrong checksum",
+      {oddities.wrong_checksum, "message has a wrong checksum",
        "messages have a wrong checksum"},
-      {survey.cut_short, "message is cut short", "messages are cut short"},
-      {survey.other_device,
+      {oddities.cut_short, "message is cut short", "messages are cut short"},
+      {oddities.other_device,
        "system-exclusive message for another device or model was passed over",
        "system-exclusive messages for other devices or models were passed "
        "over"},
-      {survey.outside_memory, "message writes outside the MT-32's memory",
+      {oddities.outside_memory, "message writes outside the MT-32's memory",
        "messages write outside the MT-32's memory"},
   };
   for (const kind& k : kinds) {

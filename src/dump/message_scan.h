@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "dump/output_channels.h"
 #include "dump/timbre_name.h"
@@ -25,10 +26,9 @@ struct dt1_message {
   std::uint8_t middle = 0;
   std::uint8_t low = 0;
   byte_span data;
-  bool complete = false;     // ended by F7, so it has a checksum
-  bool checksum_ok = false;  // complete, and address + data + checksum = 0
+  bool complete = false;  // ended by F7
 
-  // Where the data lands in its area's memory, from the start of the area.
+  // Where the data lands, counted from the start of its area.
   std::size_t area_offset() const { return middle * 128u + low; }
 };
 
@@ -42,28 +42,35 @@ struct dump_oddity {
   }
 };
 
-// Every system-exclusive message of a dump, in one pass: the data sets to
-// patch and timbre memory, and what else the dump holds that a user may want
-// to know about.
-struct dump_survey {
-  std::vector<dt1_message> patch_messages;
-  std::vector<dt1_message> timbre_messages;
-
-  dump_oddity wrong_checksum;  // data is still used, as the device would not
+struct dump_oddities {
+  dump_oddity wrong_checksum;  // the data is still used
   dump_oddity cut_short;
-  dump_oddity other_device;    // system exclusive not for an MT-32's DT1
+  dump_oddity other_device;  // system exclusive that is no MT-32 data set
   // Addresses the MT-32 does not have, or address bytes that are not 7-bit
-  // values: the device ignores such writes.
+  // values: the device ignores such writes, or the part past its memory.
   dump_oddity outside_memory;
 };
 
-dump_survey survey_dump(byte_span dump);
+// Walks a dump's system-exclusive messages in file order, yielding the MT-32
+// data sets and counting what else it meets. Every F0 of the file is looked
+// at: a message's data holds no status byte, so none can hide inside one.
+class message_reader {
+ public:
+  explicit message_reader(byte_span dump) : dump_(dump) {}
 
-// The survey's oddities on the diagnostics channel, a line per kind; nothing
-// for a clean dump.
-void report_survey(const dump_survey& survey, output_channels& out);
+  // The next data set, or nothing at the end of the dump.
+  std::optional<dt1_message> next(dump_oddities& oddities);
 
-// "N things <verb> (first at offset 0x..)" as a warning or note line.
+ private:
+  byte_span dump_;
+  std::size_t position_ = 0;
+};
+
+// The oddities on the diagnostics channel, a line per kind; nothing for a
+// clean dump.
+void report_oddities(const dump_oddities& oddities, output_channels& out);
+
+// "<level>: N <one or many> (first at offset 0x..)\n".
 std::string oddity_line(std::string_view level, const dump_oddity& oddity,
                         std::string_view one, std::string_view many);
 

@@ -58,25 +58,21 @@ void name_and_report(timbre_name& slot, const patch_entry& entry,
   out.print(".");
 }
 
-void resolve_in_file_order(byte_span dump,
+void resolve_in_file_order(byte_span dump, std::span<const std::size_t> offsets,
                            const name_table<preset_timbre_count>& presets,
                            const custom_timbre_catalog& customs,
                            patch_list& patches, output_channels& out) {
   std::size_t base = 0;
-  std::size_t from = 0;
-  while (base < patch_count) {
-    const auto p = find_area_message(dump, from, patch_memory_signature);
-    if (!p) break;
+  for (const std::size_t p : offsets) {
     for (std::size_t k = 0; k < patches_per_message; ++k) {
-      const byte_span entry = field_at(
-          dump, *p + message_data_offset + k * patch_entry_size, 3);
+      const byte_span entry =
+          field_at(dump, p + message_data_offset + k * patch_entry_size, 3);
       // An entry whose deciding bytes the file does not hold names nothing.
       if (entry.size() < 3) break;
       name_and_report(patches[base + k], {entry[0], entry[1], entry[2]},
                       presets, customs, out);
     }
     base += patches_per_message;
-    from = *p + patch_message_skip;
   }
 }
 
@@ -88,25 +84,36 @@ std::array<std::uint8_t, patch_count * patch_entry_size> power_on_patches() {
   for (std::size_t k = 0; k < patch_count; ++k) {
     const std::uint8_t entry[patch_entry_size] = {
         static_cast<std::uint8_t>(k / timbres_per_group),
-        static_cast<std::uint8_t>(k % timbres_per_group), 24, 50, 12, 0, 1, 0};
+        static_cast<std::uint8_t>(k % timbres_per_group),
+        24,
+        50,
+        12,
+        0,
+        1,
+        0};
     std::copy_n(entry, patch_entry_size, memory.begin() + k * patch_entry_size);
   }
   return memory;
 }
 
-void resolve_by_address(const std::vector<dt1_message>& messages,
+// Walks the dump a second time: only dumps that are not bulk-dump shaped,
+// small captures in practice, pay for it, and no message list is kept.
+void resolve_by_address(byte_span dump,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out) {
   auto memory = power_on_patches();
-  for (const dt1_message& message : messages) {
-    const std::size_t start = message.area_offset();
+  message_reader reader(dump);
+  dump_oddities ignored;
+  while (const auto message = reader.next(ignored)) {
+    if (message->area != patch_memory_area) continue;
+    const std::size_t start = message->area_offset();
     if (start >= memory.size()) continue;
     // Bytes beyond patch 127 are dropped, as the device drops them.
     const std::size_t length =
-        std::min(message.data.size(), memory.size() - start);
-    std::copy_n(message.data.begin(), length, memory.begin() + start);
+        std::min(message->data.size(), memory.size() - start);
     if (length == 0) continue;
+    std::copy_n(message->data.begin(), length, memory.begin() + start);
     const std::size_t first = start / patch_entry_size;
     const std::size_t last = (start + length - 1) / patch_entry_size;
     for (std::size_t k = first; k <= last; ++k) {
@@ -117,31 +124,49 @@ void resolve_by_address(const std::vector<dt1_message>& messages,
   }
 }
 
-bool bulk_dump_shaped(const dt1_message& message) {
-  return message.complete &&
-         message.data.size() == patches_per_message * patch_entry_size;
-}
-
 }  // namespace
 
-void resolve_patch_list(byte_span dump, const dump_survey& survey,
+void patch_message_collector::add(const dt1_message& message) {
+  messages_.add(message.offset);
+  if (!message.complete ||
+      message.data.size() != patches_per_message * patch_entry_size) {
+    bulk_dump_shaped_ = false;
+  }
+  if (message.offset >= file_order_from_ &&
+      file_order_count_ < file_order_messages) {
+    file_order_offsets_[file_order_count_++] = message.offset;
+    file_order_from_ = message.offset + patch_message_skip;
+  }
+}
+
+void resolve_patch_list(byte_span dump, const patch_message_collector& plan,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out) {
   out.print("Generating final instrument list...\n\n");
   out.log("Generating final instrument list...\n\n");
-  const auto& messages = survey.patch_messages;
-  if (std::all_of(messages.begin(), messages.end(), bulk_dump_shaped)) {
-    resolve_in_file_order(dump, presets, customs, patches, out);
+  if (plan.bulk_dump_shaped()) {
+    resolve_in_file_order(dump, plan.file_order_offsets(), presets, customs,
+                          patches, out);
     return;
   }
-  dump_oddity placed;
-  placed.add(messages.front().offset);
-  placed.count = messages.size();
-  out.warn(oddity_line("note", placed,
+  out.warn(oddity_line("note", plan.messages(),
                        "patch-memory message was placed by address",
                        "patch-memory messages were placed by address"));
-  resolve_by_address(messages, presets, customs, patches, out);
+  resolve_by_address(dump, presets, customs, patches, out);
+}
+
+void resolve_patch_list(byte_span dump,
+                        const name_table<preset_timbre_count>& presets,
+                        const custom_timbre_catalog& customs,
+                        patch_list& patches, output_channels& out) {
+  patch_message_collector plan;
+  message_reader reader(dump);
+  dump_oddities ignored;
+  while (const auto message = reader.next(ignored)) {
+    if (message->area == patch_memory_area) plan.add(*message);
+  }
+  resolve_patch_list(dump, plan, presets, customs, patches, out);
 }
 
 }  // namespace velqora

@@ -1,8 +1,10 @@
 #ifndef VELQORA_DUMP_PATCH_LIST_H_
 #define VELQORA_DUMP_PATCH_LIST_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "dump/custom_timbres.h"
 #include "dump/message_scan.h"
@@ -37,17 +39,50 @@ timbre_name name_patch(const patch_entry& entry, const timbre_name& current,
                        const name_table<preset_timbre_count>& presets,
                        const custom_timbre_catalog& customs);
 
+// Takes the dump's patch-memory messages in file order and decides how they
+// are to be read; keeps no more than the four messages that a file-order
+// reading uses, so a dump of any size costs the same memory.
+class patch_message_collector {
+ public:
+  void add(const dt1_message& message);
+
+  // Every message whole and of 256 data bytes: the shape of a device's bulk
+  // dump, read in file order.
+  bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
+  const dump_oddity& messages() const { return messages_; }
+  // Offsets of the messages that a file-order reading takes: each fills the
+  // next 32 slots, and the next is looked for 265 bytes after its start.
+  std::span<const std::size_t> file_order_offsets() const {
+    return {file_order_offsets_.data(), file_order_count_};
+  }
+
+ private:
+  static constexpr std::size_t file_order_messages =
+      patch_count / patches_per_message;
+
+  bool bulk_dump_shaped_ = true;
+  dump_oddity messages_;
+  std::array<std::size_t, file_order_messages> file_order_offsets_{};
+  std::size_t file_order_count_ = 0;
+  std::size_t file_order_from_ = 0;
+};
+
 // Names the patches from the dump's patch-memory messages, logging every
 // name set and printing a dot for it.
 //
-// When every patch-memory message is whole and carries 256 data bytes (the
-// shape of a device's bulk dump), the messages are taken in file order and
-// each fills the next 32 slots, whatever its address says. Otherwise they
-// are placed by address into a model of patch memory that starts at the
-// power-on state, as the device does: after each message, each patch it
-// touched is named anew, in ascending order. A note says so on the
-// diagnostics channel.
-void resolve_patch_list(byte_span dump, const dump_survey& survey,
+// A dump of the bulk-dump shape is read in file order: each message fills
+// the next 32 slots, whatever its address says. Otherwise the messages are
+// placed by address into a model of patch memory that starts at the power-on
+// state, as the device does: after each message, each patch it touched is
+// named anew, in ascending order. A note says so on the diagnostics channel.
+void resolve_patch_list(byte_span dump, const patch_message_collector& plan,
+                        const name_table<preset_timbre_count>& presets,
+                        const custom_timbre_catalog& customs,
+                        patch_list& patches, output_channels& out);
+
+// Reads the whole dump for its patches alone (for tests and tools; a run
+// collects timbres and patches in one walk).
+void resolve_patch_list(byte_span dump,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out);

@@ -1,7 +1,6 @@
 #include "dump/signatures.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velqora {
 
@@ -18,26 +17,6 @@ bool is_mt32_dump(byte_span dump, output_channels& out) {
         "Aborting...\n");
   }
   return found;
-}
-
-std::optional<std::size_t> find_area_message(byte_span dump, std::size_t from,
-                                             const area_signature& signature) {
-  if (dump.size() < signature.size()) return std::nullopt;
-  const std::size_t last = dump.size() - signature.size();
-  const std::uint8_t* const base = dump.data();
-  // memchr finds candidate F0 bytes at memory speed; only those get the full
-  // six-byte comparison.
-  std::size_t p = from;
-  while (p <= last) {
-    const void* hit = std::memchr(base + p, signature[0], last - p + 1);
-    if (hit == nullptr) return std::nullopt;
-    p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
-    if (std::memcmp(base + p, signature.data(), signature.size()) == 0) {
-      return p;
-    }
-    ++p;
-  }
-  return std::nullopt;
 }
 
 byte_span field_at(byte_span dump, std::size_t offset, std::size_t count) {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "dump/output_channels.h"
 #include "dump/timbre_name.h"
@@ -15,25 +14,12 @@ namespace velqora {
 inline constexpr std::array<std::uint8_t, 5> dump_header = {0xF0, 0x41, 0x10,
                                                             0x16, 0x12};
 
-// The dump header followed by the address high byte of a memory area.
-using area_signature = std::array<std::uint8_t, 6>;
-
-inline constexpr area_signature timbre_memory_signature = {0xF0, 0x41, 0x10,
-                                                           0x16, 0x12, 0x08};
-inline constexpr area_signature patch_memory_signature = {0xF0, 0x41, 0x10,
-                                                          0x16, 0x12, 0x05};
-
 // Offset of the first data byte from a message's F0.
 inline constexpr std::size_t message_data_offset = 8;
 
 // True when the dump begins with the dump header; says so on the console and
 // in the log either way.
 bool is_mt32_dump(byte_span dump, output_channels& out);
-
-// The first offset p >= from at which all six bytes of `signature` stand
-// inside the dump, or nothing.
-std::optional<std::size_t> find_area_message(byte_span dump, std::size_t from,
-                                             const area_signature& signature);
 
 // The bytes of `dump` from `offset` on, at most `count` of them: a field that
 // runs past the end of the file is cut where the file ends.

@@ -13,11 +13,19 @@ std::string build_instrument_definition(byte_span dump,
                                         output_channels& out) {
   const auto& presets = preset_timbres();
   patch_list patches = initial_patch_list(presets);
-  const dump_survey survey = survey_dump(dump);
-  report_survey(survey, out);
-  const custom_timbre_catalog customs =
-      catalog_custom_timbres(dump, survey, out);
-  resolve_patch_list(dump, survey, presets, customs, patches, out);
+  // One walk over the dump feeds both readings and counts its oddities.
+  custom_timbre_collector timbres(dump);
+  patch_message_collector patch_messages;
+  dump_oddities oddities;
+  message_reader reader(dump);
+  while (const auto message = reader.next(oddities)) {
+    if (message->area == timbre_memory_area) timbres.add(*message);
+    if (message->area == patch_memory_area) patch_messages.add(*message);
+  }
+  report_oddities(oddities, out);
+
+  const custom_timbre_catalog customs = catalog_custom_timbres(timbres, out);
+  resolve_patch_list(dump, patch_messages, presets, customs, patches, out);
   return write_instrument_definition(bank_title, patches, out);
 }
 

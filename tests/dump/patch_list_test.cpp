@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -71,8 +70,7 @@ struct resolved {
 
 resolved resolve(const bytes& dump) {
   resolved r{initial_patch_list(preset_timbres()), {}};
-  resolve_patch_list(dump, survey_dump(dump), preset_timbres(), two_customs(),
-                     r.patches, r.out);
+  resolve_patch_list(dump, preset_timbres(), two_customs(), r.patches, r.out);
   return r;
 }
 
@@ -99,10 +97,10 @@ TEST(ResolvePatchList, FourFullMessagesNameAllPatchesInFileOrder) {
   const auto r = resolve(dump);
   std::string expected_log = progress;
   for (std::size_t k = 0; k < patch_count; ++k) {
-    const std::string name = k < 32    ? "Acou Bass1"
-                             : k < 64  ? "Lead 1    "
-                             : k < 96  ? std::string(preset_timbres()[k].text())
-                                       : "ElecPiano1";
+    const std::string name = k < 32   ? "Acou Bass1"
+                             : k < 64 ? "Lead 1    "
+                             : k < 96 ? std::string(preset_timbres()[k].text())
+                                      : "ElecPiano1";
     EXPECT_EQ(r.patches[k].text(), name) << k;
     expected_log += name + "\n";
   }
@@ -140,7 +138,8 @@ bytes piece(std::size_t patch, std::size_t field, bytes data) {
 
 bytes concat(std::initializer_list<bytes> parts) {
   bytes out;
-  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (const auto& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -183,8 +182,8 @@ TEST(ResolvePatchList, OtherShapesArePlacedByAddress) {
       EXPECT_EQ(r.patches[patch].text(), name) << c.why << ", patch " << patch;
     }
     EXPECT_EQ(r.out.run_log, progress + c.log_names) << c.why;
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(c.log_names.begin(), c.log_names.end(), '\n'));
+    const std::size_t lines = static_cast<std::size_t>(
+        std::count(c.log_names.begin(), c.log_names.end(), '\n'));
     EXPECT_EQ(r.out.console, progress + std::string(lines, '.')) << c.why;
     EXPECT_TRUE(r.out.diagnostics.starts_with("note: ")) << c.why;
   }
@@ -202,10 +201,11 @@ TEST(ResolvePatchList, AGameUploadIsPlacedByAddress) {
     }
     return data;
   };
-  const bytes dump = concat({dump_builder::dt1_message({5, 0, 0}, block(32, 1)),
-                             dump_builder::dt1_message({5, 2, 0}, block(16, 2)),
-                             dump_builder::dt1_message({5, 3, 0}, block(32, 0)),
-                             dump_builder::dt1_message({5, 5, 0}, block(16, 1))});
+  const bytes dump =
+      concat({dump_builder::dt1_message({5, 0, 0}, block(32, 1)),
+              dump_builder::dt1_message({5, 2, 0}, block(16, 2)),
+              dump_builder::dt1_message({5, 3, 0}, block(32, 0)),
+              dump_builder::dt1_message({5, 5, 0}, block(16, 1))});
   const auto r = resolve(dump);
   EXPECT_EQ(r.patches[0].text(), "Acou Bass1");
   EXPECT_EQ(r.patches[32].text(), "Lead 1    ");

@@ -51,42 +51,6 @@ TEST(IsMt32Dump, AcceptsOnlyTheMt32Dt1HeaderAtTheStart) {
   }
 }
 
-struct scan_case {
-  const char* why;
-  bytes dump;
-  std::size_t from;
-  std::optional<std::size_t> found;
-};
-
-TEST(FindAreaMessage, FindsTheSignatureInsideTheFileOnly) {
-  const bytes patch = {0xF0, 0x41, 0x10, 0x16, 0x12, 0x05};
-  auto with_prefix = [&](bytes prefix, bytes tail = {}) {
-    prefix.insert(prefix.end(), patch.begin(), patch.end());
-    prefix.insert(prefix.end(), tail.begin(), tail.end());
-    return prefix;
-  };
-  const scan_case cases[] = {
-      {"at the start", with_prefix({}, {0, 0}), 0, 0},
-      {"ending at the last byte", with_prefix({1, 2, 3}), 0, 3},
-      {"cut by the end of the file", bytes(patch.begin(), patch.end() - 1), 0,
-       std::nullopt},
-      {"after a false F0 start", with_prefix({0xF0, 0x41, 0x10}), 0, 3},
-      {"timbre area is not patch area",
-       {0xF0, 0x41, 0x10, 0x16, 0x12, 0x08, 0}, 0, std::nullopt},
-      {"other device ID", {0xF0, 0x41, 0x11, 0x16, 0x12, 0x05, 0}, 0,
-       std::nullopt},
-      {"from past the match", with_prefix({}, {0, 0}), 1, std::nullopt},
-      {"from exactly at the match", with_prefix({9, 9}), 2, 2},
-      {"from beyond the end", with_prefix({}), 100, std::nullopt},
-      {"empty file", {}, 0, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(find_area_message(c.dump, c.from, patch_memory_signature),
-              c.found)
-        << c.why;
-  }
-}
-
 TEST(FieldAt, CutsAFieldWhereTheFileEnds) {
   const bytes dump = {1, 2, 3, 4};
   EXPECT_EQ(field_at(dump, 1, 2).size(), 2u);

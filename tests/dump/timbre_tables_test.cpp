@@ -36,7 +36,8 @@ bytes timbre_message(std::uint8_t middle, std::string_view name) {
 
 bytes concat(std::initializer_list<bytes> parts) {
   bytes out;
-  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (const auto& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -59,7 +60,8 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
   bytes cut = timbre_message(0, "Cut Off");
   cut.resize(8 + 4);
   const catalog_case cases[] = {
-      {"no timbre messages", dump_builder::dt1_message({0x05, 0, 0}, bytes(8)),
+      {"no timbre messages",
+       dump_builder::dt1_message({0x05, 0, 0}, bytes(8)),
        {}},
       {"exactly the header", header, {}},
       {"names keep their trailing spaces",
@@ -72,16 +74,14 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
       {"other areas and devices are not catalogued",
        concat({dump_builder::dt1_message({0x04, 0, 0},
                                          dump_builder::timbre_parameters("X")),
-               dump_builder::dt1_message({0x08, 0, 0},
-                                         dump_builder::timbre_parameters("Y"),
-                                         0x11),
+               dump_builder::dt1_message(
+                   {0x08, 0, 0}, dump_builder::timbre_parameters("Y"), 0x11),
                timbre_message(0, "Mine")}),
        {"Mine      "}},
-      {"a zero byte ends a name", dump_builder::dt1_message(
-                                      {0x08, 0, 0}, bytes{'A', 'b', 0, 'c'}),
+      {"a zero byte ends a name",
+       dump_builder::dt1_message({0x08, 0, 0}, bytes{'A', 'b', 0, 'c'}),
        {"Ab"}},
-      {"a name cut by the end of the file", concat({header, cut}),
-       {"Cut "}},
+      {"a name cut by the end of the file", concat({header, cut}), {"Cut "}},
       {"a message that starts inside another's data is found",
        concat({bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x08, 0, 0, 'A'},
                timbre_message(0, "Inner")}),
@@ -89,8 +89,7 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
   };
   for (const auto& c : cases) {
     testing::recording_channels out;
-    const auto catalog =
-        catalog_custom_timbres(c.dump, survey_dump(c.dump), out);
+    const auto catalog = catalog_custom_timbres(c.dump, out);
     EXPECT_EQ(names_of(catalog), c.names) << c.why;
     EXPECT_EQ(out.console, "Cataloging custom timbre names...\n") << c.why;
     EXPECT_EQ(out.run_log, "Cataloging custom timbre names...\n") << c.why;
@@ -100,13 +99,12 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
 TEST(CatalogCustomTimbres, KeepsTheFirstSixtyFourOfMore) {
   bytes dump;
   for (int i = 0; i < 70; ++i) {
-    const bytes message =
-        timbre_message(static_cast<std::uint8_t>(i % 64 * 2),
-                       "T" + std::to_string(i));
+    const bytes message = timbre_message(static_cast<std::uint8_t>(i % 64 * 2),
+                                         "T" + std::to_string(i));
     dump.insert(dump.end(), message.begin(), message.end());
   }
   testing::recording_channels out;
-  const auto catalog = catalog_custom_timbres(dump, survey_dump(dump), out);
+  const auto catalog = catalog_custom_timbres(dump, out);
   EXPECT_EQ(catalog.count, 64u);
   EXPECT_EQ(catalog.names[0].text(), "T0        ");
   EXPECT_EQ(catalog.names[63].text(), "T63       ");
@@ -154,7 +152,7 @@ TEST(CatalogCustomTimbres, PiecesArePlacedByAddress) {
   };
   for (const auto& c : cases) {
     testing::recording_channels out;
-    const auto catalog = catalog_custom_timbres(c.dump, survey_dump(c.dump), out);
+    const auto catalog = catalog_custom_timbres(c.dump, out);
     for (const auto& [slot, name] : c.names) {
       EXPECT_EQ(catalog.names[slot].text(), name) << c.why << ", slot " << slot;
     }

@@ -45,7 +45,8 @@ std::vector<std::string> split_words(const std::string& text) {
   return words;
 }
 
-void collect_files(const fs::path& root, std::map<std::string, std::string>& out) {
+void collect_files(const fs::path& root,
+                   std::map<std::string, std::string>& out) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {
       out[fs::relative(entry.path(), root).generic_string()] =
@@ -88,8 +89,8 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
         error = "no dump script " + rest;
         return std::nullopt;
       }
-      const auto dump = dump_builder::compile_script(
-          read_file(golden_root / rest), error);
+      const auto dump =
+          dump_builder::compile_script(read_file(golden_root / rest), error);
       if (!dump) {
         error = rest + ": " + error;
         return std::nullopt;
@@ -109,8 +110,10 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
     return std::nullopt;
   }
   c.stdout_text = read_file(folder / "stdout");
-  if (fs::exists(folder / "stderr")) c.stderr_text = read_file(folder / "stderr");
-  if (fs::exists(folder / "expect")) collect_files(folder / "expect", c.expected_files);
+  if (fs::exists(folder / "stderr"))
+    c.stderr_text = read_file(folder / "stderr");
+  if (fs::exists(folder / "expect"))
+    collect_files(folder / "expect", c.expected_files);
   return c;
 }
 
@@ -122,7 +125,8 @@ run_result run_case(const golden_case& c, const std::string& binary,
     fs::create_directories((work / path).parent_path());
     std::ofstream(work / path, std::ios::binary) << bytes;
   }
-  const fs::path captured = work.parent_path() / (work.filename().string() + ".out");
+  const fs::path captured =
+      work.parent_path() / (work.filename().string() + ".out");
   fs::create_directories(captured);
   const std::string out_path = (captured / "stdout").string();
   const std::string err_path = (captured / "stderr").string();
@@ -138,8 +142,8 @@ run_result run_case(const golden_case& c, const std::string& binary,
   if (child == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(work.c_str()) != 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+    if (out < 0 || err < 0 || chdir(work.c_str()) != 0 || dup2(out, 1) < 0 ||
+        dup2(err, 2) < 0) {
       _exit(127);
     }
     if (c.file_size_limit != 0) {
@@ -155,7 +159,7 @@ run_result run_case(const golden_case& c, const std::string& binary,
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                          : 128 + WTERMSIG(wait_status);
+                                         : 128 + WTERMSIG(wait_status);
   result.stdout_text = read_file(out_path);
   result.stderr_text = read_file(err_path);
   collect_files(work, result.files);

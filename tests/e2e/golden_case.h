@@ -32,7 +32,7 @@ struct golden_case {
   std::string note;
   std::vector<std::string> args;
   int status = 0;
-  unsigned long file_size_limit = 0;  // 0: no limit
+  unsigned long file_size_limit = 0;               // 0: no limit
   std::map<std::string, std::string> setup_files;  // path -> bytes
   std::vector<std::string> setup_dirs;
   std::string stdout_text;

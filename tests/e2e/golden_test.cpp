@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(case_names()),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                             if (!std::isalnum(
+                                     static_cast<unsigned char>(ch))) {
                                ch = '_';
                              }
                            }

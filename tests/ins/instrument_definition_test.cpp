@@ -34,15 +34,25 @@ TEST(WriteInstrumentDefinition, WritesTheHundredFortyEightLines) {
 
   const std::string rule = "; " + std::string(70, '-');
   const std::string bank = "My Title Text     Patch Bank";
-  std::vector<std::string> expected = {"", rule, "", ".Patch Names", "", "",
-                                       "[" + bank + "]"};
+  std::vector<std::string> expected = {
+      "", rule, "", ".Patch Names", "", "", "[" + bank + "]"};
   for (std::size_t k = 0; k < patch_count; ++k) {
     expected.push_back(std::to_string(k) + "=" +
                        std::string(patches[k].text()));
   }
-  const std::vector<std::string> tail = {
-      "",   rule, "", ".Note Names", "", "", rule, "", ".Instrument Definitions",
-      "",   "",   "[" + bank + "]",  "Patch[*]=" + bank};
+  const std::vector<std::string> tail = {"",
+                                         rule,
+                                         "",
+                                         ".Note Names",
+                                         "",
+                                         "",
+                                         rule,
+                                         "",
+                                         ".Instrument Definitions",
+                                         "",
+                                         "",
+                                         "[" + bank + "]",
+                                         "Patch[*]=" + bank};
   expected.insert(expected.end(), tail.begin(), tail.end());
 
   const auto lines = crlf_lines(text);

@@ -65,10 +65,11 @@ std::string read_file(const std::string& path) {
 
 TEST(DumpBuilder, TheBundledExampleIsItsScriptCompiled) {
   std::string error;
-  const auto dump =
-      compile_script(read_file(VELQORA_SOURCE_DIR "/examples/demo.dump"), error);
+  const auto dump = compile_script(
+      read_file(VELQORA_SOURCE_DIR "/examples/demo.dump"), error);
   ASSERT_TRUE(dump) << error;
-  const std::string shipped = read_file(VELQORA_SOURCE_DIR "/examples/demo.syx");
+  const std::string shipped =
+      read_file(VELQORA_SOURCE_DIR "/examples/demo.syx");
   EXPECT_EQ(std::string(dump->begin(), dump->end()), shipped);
 }
 
