@@ -56,6 +56,57 @@ bytes timbre_parameters(std::string_view name) {
   return out;
 }
 
+bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  auto random = [&state](std::uint32_t bound) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state % bound;
+  };
+  bytes dump;
+  dump.reserve(size + 1024);
+  auto append = [&dump](const bytes& part) {
+    dump.insert(dump.end(), part.begin(), part.end());
+  };
+  append(dt1_message({0x20, 0, 0}, padded_text("Synthetic benchmark", 20)));
+  const bytes gs_reset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,
+                          0x00, 0x7F, 0x00, 0x41, 0xF7};
+  const bytes yamaha = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+  auto noise_byte = [&] {
+    const auto byte = static_cast<std::uint8_t>(random(255));
+    return static_cast<std::uint8_t>(byte >= 0xF0 ? byte + 1 : byte);
+  };
+  auto noise = [&] {
+    const std::uint32_t length = random(512);
+    for (std::uint32_t i = 0; i < length; ++i) dump.push_back(noise_byte());
+  };
+  // A cycle adds some 20 KB; the last bytes are noise, so that no message is
+  // cut short.
+  constexpr std::size_t cycle = 32 * 1024;
+  while (dump.size() + cycle < size) {
+    for (std::uint8_t slot = 0; slot < 64; ++slot) {
+      append(dt1_message({0x08, static_cast<std::uint8_t>(2 * slot), 0},
+                         timbre_parameters("Synth " + std::to_string(slot))));
+      if (random(4) == 0) append(random(2) == 0 ? gs_reset : yamaha);
+      if (random(8) == 0) noise();
+    }
+    for (std::uint8_t part = 0; part < 4; ++part) {
+      bytes entries;
+      for (std::uint32_t k = 0; k < 32; ++k) {
+        const bytes entry = patch_entry(static_cast<std::uint8_t>(random(4)),
+                                        static_cast<std::uint8_t>(random(64)));
+        entries.insert(entries.end(), entry.begin(), entry.end());
+      }
+      append(
+          dt1_message({0x05, static_cast<std::uint8_t>(2 * part), 0}, entries));
+    }
+  }
+  while (dump.size() < size) dump.push_back(noise_byte());
+  dump.resize(size);
+  return dump;
+}
+
 namespace {
 
 struct script_parser {

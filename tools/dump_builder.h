@@ -35,6 +35,12 @@ bytes patch_entry(std::uint8_t group, std::uint8_t number,
 // parameters of a plain sound.
 bytes timbre_parameters(std::string_view name);
 
+// A dump of `size` bytes for measuring: the display message, then the 64
+// timbres and 128 patches of a bulk dump again and again, mixed with
+// messages for other Roland and Yamaha devices and runs of noise bytes (never
+// F0, so noise starts no message). The same `seed` gives the same dump.
+bytes synthetic_dump(std::size_t size, std::uint32_t seed = 1);
+
 // Compiles a dump script. One directive a line; a line that starts with white
 // space continues the one before; "#" starts a comment.
 //

@@ -1,15 +1,40 @@
 // velqora_mkdump SCRIPT OUTPUT: compiles a dump script (see dump_builder.h)
-// into a SysEx file. Refuses to overwrite OUTPUT.
+// into a SysEx file.
+// velqora_mkdump --synthetic BYTES OUTPUT: writes a synthetic dump of that
+// size for measuring.
+// Refuses to overwrite OUTPUT.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "dump_builder.h"
 
+namespace {
+
+bool write_new(const char* path, const velqora::dump_builder::bytes& dump) {
+  std::FILE* out = std::fopen(path, "wbx");
+  if (out == nullptr) {
+    std::cerr << "velqora_mkdump: cannot create " << path << "\n";
+    return false;
+  }
+  const bool written =
+      std::fwrite(dump.data(), 1, dump.size(), out) == dump.size();
+  return (std::fclose(out) == 0) && written;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--synthetic") {
+    const auto dump = velqora::dump_builder::synthetic_dump(
+        static_cast<std::size_t>(std::stoull(argv[2])));
+    return write_new(argv[3], dump) ? 0 : 1;
+  }
   if (argc != 3) {
-    std::cerr << "usage: velqora_mkdump SCRIPT OUTPUT\n";
+    std::cerr << "usage: velqora_mkdump SCRIPT OUTPUT\n"
+                 "       velqora_mkdump --synthetic BYTES OUTPUT\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

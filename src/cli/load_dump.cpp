@@ -1,5 +1,7 @@
 #include "cli/load_dump.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -18,51 +20,57 @@ std::uintmax_t expected_size(const std::string& path) {
   return failed ? 0 : size;
 }
 
-// Reads what the file holds, starting with the size the file system gives;
-// reading on to the end also covers files whose size is not known ahead.
-std::optional<std::vector<std::uint8_t>> read_all(std::FILE* file,
-                                                  const std::string& path,
-                                                  console_log& out) {
-  std::vector<std::uint8_t> bytes;
-  const std::uintmax_t size = expected_size(path);
-  if (size > bytes.max_size()) {
+}  // namespace
+
+// Reads what the file holds, into a buffer of the size the file system
+// gives; reading on to the end also covers a file whose size is not known
+// ahead or that grew meanwhile.
+std::optional<dump_image> read_dump(std::FILE* file, const std::string& path,
+                                    console_log& out) {
+  dump_image image;
+  const std::uintmax_t expected = expected_size(path);
+  if (expected >= SIZE_MAX / 2) {
     out.error("Cannot read \"" + path + "\": the file is too large\n");
     return std::nullopt;
   }
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t have = std::fread(bytes.data(), 1, bytes.size(), file);
-  if (have == bytes.size()) {
-    constexpr std::size_t chunk = 64 * 1024;
-    for (;;) {
-      bytes.resize(have + chunk);
-      const std::size_t got = std::fread(bytes.data() + have, 1, chunk, file);
-      have += got;
-      if (got < chunk) break;
+  image.capacity_ = static_cast<std::size_t>(expected);
+  image.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(image.capacity_);
+  for (;;) {
+    if (image.size_ == image.capacity_) {
+      const std::size_t grown = image.capacity_ * 2 + 64 * 1024;
+      auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+      if (image.size_ > 0) {
+        std::memcpy(bigger.get(), image.data_.get(), image.size_);
+      }
+      image.data_ = std::move(bigger);
+      image.capacity_ = grown;
     }
+    const std::size_t wanted = image.capacity_ - image.size_;
+    const std::size_t got =
+        std::fread(image.data_.get() + image.size_, 1, wanted, file);
+    image.size_ += got;
+    if (got < wanted) break;
   }
   if (std::ferror(file)) {
     out.error("Cannot read \"" + path + "\": " + system_reason() + "\n");
     return std::nullopt;
   }
-  if (have < size) {
+  if (image.size_ < expected) {
     out.error("Cannot read \"" + path + "\": the file ended after " +
-              std::to_string(have) + " of " + std::to_string(size) +
+              std::to_string(image.size_) + " of " + std::to_string(expected) +
               " bytes\n");
     return std::nullopt;
   }
-  bytes.resize(have);
-  return bytes;
+  return image;
 }
-
-}  // namespace
 
 file_handle open_for_reading(const std::string& path) {
   if (is_folder(path)) return nullptr;
   return file_handle(std::fopen(path.c_str(), "rb"));
 }
 
-std::optional<std::vector<std::uint8_t>> load_dump(
-    std::string_view first_argument, console_log& out) {
+std::optional<dump_image> load_dump(std::string_view first_argument,
+                                    console_log& out) {
   std::string path(first_argument);
   file_handle file = open_for_reading(path);
   if (!file) {
@@ -83,7 +91,7 @@ std::optional<std::vector<std::uint8_t>> load_dump(
     }
     out.log("Success! \"" + path + "\" file found!\n\n");
   }
-  return read_all(file.get(), path, out);
+  return read_dump(file.get(), path, out);
 }
 
 }  // namespace velqora

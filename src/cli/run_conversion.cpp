@@ -66,9 +66,9 @@ int convert(const char* input_argument, const char* output_argument,
           std::string(credit) + "\n======================\nInput file: \"" +
           input_argument + "\"\n\n");
 
-  const auto dump_bytes = load_dump(input_argument, out);
-  if (!dump_bytes) return exit_failed;
-  const byte_span dump(*dump_bytes);
+  const auto image = load_dump(input_argument, out);
+  if (!image) return exit_failed;
+  const byte_span dump = image->bytes();
 
   if (!is_mt32_dump(dump, out)) {
     out.print("DONE!\n");

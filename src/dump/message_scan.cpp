@@ -57,10 +57,11 @@ std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
     }
     // Scans resume at the status byte that ends a message, unless it is the
     // F7 that belongs to it: any other may start the next message.
-    const std::size_t address_end = at + 5 + find_status_byte(base + at + 5, 3);
-    if (address_end < at + message_data_offset) {
+    const status_scan scan = scan_to_status(base + at + 5, size - at - 5);
+    const std::size_t end = at + 5 + scan.offset;
+    if (end < at + message_data_offset) {
       oddities.outside_memory.add(at);
-      position_ = address_end;
+      position_ = end;
       continue;
     }
     dt1_message message;
@@ -69,20 +70,16 @@ std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
     message.middle = base[at + 6];
     message.low = base[at + 7];
     const std::size_t data_start = at + message_data_offset;
-    const std::size_t end =
-        data_start + find_status_byte(base + data_start, size - data_start);
     if (end < size && base[end] == end_of_exclusive) {
       message.complete = true;
       position_ = end + 1;
-      bool checksum_ok = false;
+      // The sum runs over address, data and checksum.
+      if (end == data_start || scan.sum % 128 != 0) {
+        oddities.wrong_checksum.add(at);
+      }
       if (end > data_start) {
         message.data = dump_.subspan(data_start, end - 1 - data_start);
-        const std::uint64_t sum =
-            message.area + message.middle + message.low + base[end - 1] +
-            byte_sum(message.data.data(), message.data.size());
-        checksum_ok = sum % 128 == 0;
       }
-      if (!checksum_ok) oddities.wrong_checksum.add(at);
     } else {
       message.data = dump_.subspan(data_start, end - data_start);
       oddities.cut_short.add(at);

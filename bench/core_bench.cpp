@@ -1,0 +1,118 @@
+// The conversion core in memory, against the floor of one memchr pass for F0
+// over the same buffer. "speed_vs_memchr" is the core's speed over the
+// floor's: 1 would be a conversion as fast as finding the F0 bytes alone.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dump/bank_title.h"
+#include "dump/output_channels.h"
+#include "dump/signatures.h"
+#include "dump_builder.h"
+#include "ins/build_definition.h"
+
+namespace {
+
+using velqora::dump_builder::bytes;
+
+class discarding_channels final : public velqora::output_channels {
+ public:
+  void print(std::string_view text) override { written += text.size(); }
+  void log(std::string_view text) override { written += text.size(); }
+  void warn(std::string_view text) override { written += text.size(); }
+  std::size_t written = 0;
+};
+
+std::size_t convert(const bytes& dump) {
+  discarding_channels out;
+  if (!velqora::is_mt32_dump(dump, out)) return 0;
+  const std::string title = velqora::derive_bank_title(dump, "bench.syx", out);
+  return velqora::build_instrument_definition(dump, title, out).size() +
+         out.written;
+}
+
+std::size_t memchr_pass(const bytes& dump) {
+  std::size_t found = 0;
+  const std::uint8_t* p = dump.data();
+  const std::uint8_t* const end = p + dump.size();
+  while (p < end) {
+    const void* hit = std::memchr(p, 0xF0, static_cast<std::size_t>(end - p));
+    if (hit == nullptr) break;
+    ++found;
+    p = static_cast<const std::uint8_t*>(hit) + 1;
+  }
+  return found;
+}
+
+const bytes& typical_dump() {
+  static const bytes dump = [] {
+    std::ifstream in(VELQORA_SOURCE_DIR "/examples/demo.dump");
+    std::stringstream script;
+    script << in.rdbuf();
+    std::string error;
+    return velqora::dump_builder::compile_script(script.str(), error)
+        .value_or(bytes{});
+  }();
+  return dump;
+}
+
+const bytes& synthetic_dump() {
+  static const bytes dump = velqora::dump_builder::synthetic_dump(64 << 20);
+  return dump;
+}
+
+template <typename Pass>
+double fastest_seconds(const bytes& dump, Pass pass, int runs) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(pass(dump));
+    const std::chrono::duration<double> took =
+        std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+void run_core(benchmark::State& state, const bytes& dump) {
+  for (auto _ : state) benchmark::DoNotOptimize(convert(dump));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(dump.size()));
+  // Both measured here, back to back, fastest of several: the ratio holds
+  // on a noisy machine where absolute figures do not.
+  const int runs = dump.size() > (1 << 20) ? 10 : 2000;
+  state.counters["speed_vs_memchr"] = fastest_seconds(dump, memchr_pass, runs) /
+                                      fastest_seconds(dump, convert, runs);
+}
+
+void run_floor(benchmark::State& state, const bytes& dump) {
+  for (auto _ : state) benchmark::DoNotOptimize(memchr_pass(dump));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(dump.size()));
+}
+
+void BM_core_typical(benchmark::State& state) {
+  run_core(state, typical_dump());
+}
+void BM_memchr_typical(benchmark::State& state) {
+  run_floor(state, typical_dump());
+}
+void BM_core_64MiB(benchmark::State& state) {
+  run_core(state, synthetic_dump());
+}
+void BM_memchr_64MiB(benchmark::State& state) {
+  run_floor(state, synthetic_dump());
+}
+
+BENCHMARK(BM_core_typical);
+BENCHMARK(BM_memchr_typical);
+BENCHMARK(BM_core_64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_memchr_64MiB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
