@@ -35,21 +35,24 @@ std::optional<dump_image> read_dump(std::FILE* file, const std::string& path,
   }
   image.capacity_ = static_cast<std::size_t>(expected);
   image.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(image.capacity_);
-  for (;;) {
-    if (image.size_ == image.capacity_) {
-      const std::size_t grown = image.capacity_ * 2 + 64 * 1024;
-      auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
-      if (image.size_ > 0) {
-        std::memcpy(bigger.get(), image.data_.get(), image.size_);
-      }
-      image.data_ = std::move(bigger);
-      image.capacity_ = grown;
+  image.size_ = std::fread(image.data_.get(), 1, image.capacity_, file);
+  // A file that holds more than its size said is read on in chunks; the
+  // probe keeps the usual case at one buffer the size of the file.
+  std::uint8_t chunk[64 * 1024];
+  std::size_t got = 0;
+  while (image.size_ == image.capacity_ &&
+         (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    const std::size_t grown = image.capacity_ * 2 + sizeof chunk;
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+    if (image.size_ > 0) {
+      std::memcpy(bigger.get(), image.data_.get(), image.size_);
     }
-    const std::size_t wanted = image.capacity_ - image.size_;
-    const std::size_t got =
-        std::fread(image.data_.get() + image.size_, 1, wanted, file);
+    std::memcpy(bigger.get() + image.size_, chunk, got);
+    image.data_ = std::move(bigger);
+    image.capacity_ = grown;
     image.size_ += got;
-    if (got < wanted) break;
+    image.size_ += std::fread(image.data_.get() + image.size_, 1,
+                              image.capacity_ - image.size_, file);
   }
   if (std::ferror(file)) {
     out.error("Cannot read \"" + path + "\": " + system_reason() + "\n");
