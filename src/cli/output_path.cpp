@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "cli/load_dump.h"
+#include "cli/new_file.h"
 
 namespace velqora {
 namespace {
@@ -32,7 +33,7 @@ std::optional<output_file> resolve_output_path(std::string_view second_argument,
 
   // Exclusive creation: a file that appears after the probe above is still
   // never overwritten.
-  file_handle stream(std::fopen(path.c_str(), "wbx"));
+  file_handle stream = create_new_file(path);
   if (!stream) {
     if (errno == EEXIST) return refuse_existing(path, out);
     out.error("Cannot create \"" + path + "\": " + system_reason() + "\n");

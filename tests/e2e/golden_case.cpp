@@ -80,6 +80,8 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
       c.note = value;
     } else if (key == "args") {
       c.args = split_words(value);
+    } else if (key == "platform") {
+      c.platform = value;
     } else if (key == "fsize") {
       c.file_size_limit = std::stoul(value);
     } else if (key == "status") {
@@ -117,7 +119,7 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
   return c;
 }
 
-run_result run_case(const golden_case& c, const std::string& binary,
+run_result run_case(const golden_case& c, const program_command& command,
                     const fs::path& work) {
   fs::create_directories(work);
   for (const auto& dir : c.setup_dirs) fs::create_directories(work / dir);
@@ -131,7 +133,7 @@ run_result run_case(const golden_case& c, const std::string& binary,
   const std::string out_path = (captured / "stdout").string();
   const std::string err_path = (captured / "stderr").string();
 
-  std::vector<std::string> args = {"velqora"};
+  std::vector<std::string> args = command.words;
   args.insert(args.end(), c.args.begin(), c.args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -153,7 +155,7 @@ run_result run_case(const golden_case& c, const std::string& binary,
       const rlimit limit = {c.file_size_limit, c.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    execv(binary.c_str(), argv.data());
+    execvp(command.file.c_str(), argv.data());
     _exit(127);
   }
   int wait_status = 0;

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 //               dir: PATH
 //               fsize: BYTES           (no file the run writes may grow
 //                                       past BYTES: writes then fail)
+//               platform: NAME         (linux or windows: the case is run
+//                                       there only)
 //   stdout    the expected standard output, byte for byte
 //   stderr    the expected standard error (absent: none)
 //   expect/   every file the run makes or changes, byte for byte
@@ -33,6 +35,7 @@ struct golden_case {
   std::vector<std::string> args;
   int status = 0;
   unsigned long file_size_limit = 0;               // 0: no limit
+  std::string platform;                            // empty: every platform
   std::map<std::string, std::string> setup_files;  // path -> bytes
   std::vector<std::string> setup_dirs;
   std::string stdout_text;
@@ -54,9 +57,17 @@ struct run_result {
   std::map<std::string, std::string> files;  // the working folder afterwards
 };
 
-// Runs `binary` as "velqora" with the case's arguments in `work`, a fresh
-// folder holding the case's set-up.
-run_result run_case(const golden_case& c, const std::string& binary,
+// How to start the program: the file to execute (looked up in PATH when it
+// has no "/") and the words in front of the case's arguments, the program's
+// name as invoked first.
+struct program_command {
+  std::string file;
+  std::vector<std::string> words;
+};
+
+// Runs the program with the case's arguments in `work`, a fresh folder
+// holding the case's set-up.
+run_result run_case(const golden_case& c, const program_command& command,
                     const fs::path& work);
 
 }  // namespace velqora::golden
