@@ -12,19 +12,9 @@
 #include "dump/output_channels.h"
 #include "dump/signatures.h"
 #include "ins/build_definition.h"
+#include "recording_channels.h"
 
 namespace {
-
-class memory_channels final : public velqora::output_channels {
- public:
-  void print(std::string_view text) override { console.append(text); }
-  void log(std::string_view text) override { run_log.append(text); }
-  void warn(std::string_view text) override { diagnostics.append(text); }
-
-  std::string console;
-  std::string run_log;
-  std::string diagnostics;
-};
 
 std::size_t count(std::string_view text, std::string_view what) {
   std::size_t n = 0;
@@ -44,7 +34,7 @@ void require(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const velqora::byte_span dump(data, size);
-  memory_channels out;
+  velqora::testing::recording_channels out;
   if (!velqora::is_mt32_dump(dump, out)) return 0;
   const std::string title =
       velqora::derive_bank_title(dump, "fuzz/input.syx", out);
