@@ -5,29 +5,25 @@
 namespace velqora {
 namespace {
 
-constexpr std::string_view line_end = "\r\n";
 constexpr std::string_view rule =
     "; ----------------------------------------------------------------------";
+constexpr std::string_view bank_suffix = " Patch Bank";
 
-// Appends `lines`, whose lines end in "\n", with CR LF line ends.
-void append_lines(std::string& text, std::string_view lines) {
-  for (char c : lines) {
-    if (c == '\n') {
-      text += line_end;
-    } else {
-      text += c;
-    }
-  }
+// Appends one line of the file: `parts` one after the other, then CR LF.
+template <typename... Parts>
+void line(std::string& text, const Parts&... parts) {
+  (text.append(parts), ...);
+  text.append("\r\n");
 }
 
-void append_section(std::string& text, std::string_view heading) {
-  text += line_end;
-  text += rule;
-  text += line_end;
-  text += line_end;
-  text += heading;
-  text += line_end;
-  text += line_end;
+// An empty line, the comment rule, an empty line, the section heading and
+// an empty line: how each of the three sections begins.
+void section(std::string& text, std::string_view heading) {
+  line(text, "");
+  line(text, rule);
+  line(text, "");
+  line(text, heading);
+  line(text, "");
 }
 
 }  // namespace
@@ -40,25 +36,17 @@ std::string write_instrument_definition(std::string_view bank_title,
 
   std::string text;
   text.reserve(4096 + 3 * bank_title.size());
-  append_section(text, ".Patch Names");
-  text += line_end;
-  append_lines(text, "[");
-  text += bank_title;
-  append_lines(text, " Patch Bank]\n");
+  section(text, ".Patch Names");
+  line(text, "");
+  line(text, "[", bank_title, bank_suffix, "]");
   for (std::size_t k = 0; k < patches.size(); ++k) {
-    text += std::to_string(k);
-    text += '=';
-    text += patches[k].text();
-    text += line_end;
+    line(text, std::to_string(k), "=", patches[k].text());
   }
-  append_section(text, ".Note Names");
-  append_section(text, ".Instrument Definitions");
-  text += line_end;
-  text += '[';
-  text += bank_title;
-  append_lines(text, " Patch Bank]\nPatch[*]=");
-  text += bank_title;
-  append_lines(text, " Patch Bank\n");
+  section(text, ".Note Names");
+  section(text, ".Instrument Definitions");
+  line(text, "");
+  line(text, "[", bank_title, bank_suffix, "]");
+  line(text, "Patch[*]=", bank_title, bank_suffix);
   return text;
 }
 
