@@ -71,8 +71,7 @@ int convert(const char* input_argument, const char* output_argument,
   const byte_span dump = image->bytes();
 
   if (!is_mt32_dump(dump, out)) {
-    out.print("DONE!\n");
-    out.log("DONE!\n");
+    out.say("DONE!\n");
     return exit_failed;
   }
   const std::string title = derive_bank_title(dump, input_argument, out);
