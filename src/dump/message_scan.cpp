@@ -40,11 +40,14 @@ std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
   const std::uint8_t* const base = dump_.data();
   const std::size_t size = dump_.size();
   while (position_ < size) {
-    const void* hit =
-        std::memchr(base + position_, start_of_exclusive, size - position_);
-    if (hit == nullptr) break;
-    const std::size_t at =
-        static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
+    // In a dump of back-to-back messages the next one starts right here.
+    std::size_t at = position_;
+    if (base[at] != start_of_exclusive) {
+      const void* hit = std::memchr(base + at, start_of_exclusive, size - at);
+      if (hit == nullptr) break;
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) -
+                                    base);
+    }
     if (size - at < dump_header.size() ||
         std::memcmp(base + at, dump_header.data(), dump_header.size()) != 0) {
       oddities.other_device.add(at);

@@ -6,16 +6,6 @@
 #include "dump/signatures.h"
 
 namespace velqora {
-namespace {
-
-// Distance from one patch message's F0 to where the scan for the next may
-// start: the key and 256 data bytes, less the checksum and F7 that a full
-// message also carries.
-constexpr std::size_t patch_message_skip =
-    message_data_offset + patches_per_message * patch_entry_size + 1;
-
-}  // namespace
-
 patch_list initial_patch_list(const name_table<preset_timbre_count>& presets) {
   patch_list patches{};
   for (std::size_t k = 0; k < patch_count; ++k) patches[k] = presets[k];
@@ -47,6 +37,12 @@ timbre_name name_patch(const patch_entry& entry, const timbre_name& current,
 }
 
 namespace {
+
+// Distance from one patch message's F0 to where a file-order reading looks
+// for the next: past the key, the 256 data bytes and the checksum, so that
+// the next message is found from this one's F7 on.
+constexpr std::size_t patch_message_skip =
+    message_data_offset + patches_per_message * patch_entry_size + 1;
 
 void name_and_report(timbre_name& slot, const patch_entry& entry,
                      const name_table<preset_timbre_count>& presets,
