@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, where it is missing, from
+# Debian's packages: the compiler, CMake, Ninja and GoogleTest. With --all,
+# also what CI uses besides: clang (sanitizers, fuzzing), MinGW-w64 and Wine
+# (the Windows build and its tests) and dpkg-dev (the .deb).
+set -euo pipefail
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v ninja >/dev/null || missing+=(ninja-build)
+command -v g++ >/dev/null || missing+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
+if [ "${1:-}" = --all ]; then
+  command -v clang++ >/dev/null || missing+=(clang)
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+    missing+=(g++-mingw-w64-x86-64)
+  command -v wine >/dev/null || missing+=(wine wine64)
+  command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
