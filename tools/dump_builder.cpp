@@ -27,6 +27,13 @@ bytes dt1_message(const address& where, std::span<const std::uint8_t> data,
   return message;
 }
 
+bytes concat(std::initializer_list<bytes> parts) {
+  bytes out;
+  for (const bytes& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
 bytes padded_text(std::string_view text, std::size_t width) {
   bytes out(text.begin(), text.end());
   out.resize(width, ' ');

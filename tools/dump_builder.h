@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,9 @@ std::uint8_t roland_checksum(std::span<const std::uint8_t> address_and_data);
 // F0 41 <device> 16 12 <address> <data> <checksum> F7.
 bytes dt1_message(const address& where, std::span<const std::uint8_t> data,
                   std::uint8_t device = 0x10);
+
+// The parts one after the other.
+bytes concat(std::initializer_list<bytes> parts);
 
 // `text` as bytes, padded with spaces to `width` (or cut to it).
 bytes padded_text(std::string_view text, std::size_t width);

@@ -15,22 +15,18 @@ custom_timbre_catalog catalog_by_address(byte_span dump) {
   constexpr std::size_t memory_size = custom_timbre_count * timbre_slot_size;
   std::array<std::uint8_t, memory_size> memory{};
   std::array<bool, custom_timbre_count> named{};
-  message_reader reader(dump);
-  dump_oddities ignored;
-  while (const auto message = reader.next(ignored)) {
-    if (message->area != timbre_memory_area) continue;
-    const std::size_t start = message->area_offset();
-    if (start >= memory_size) continue;
-    const std::size_t length =
-        std::min(message->data.size(), memory_size - start);
-    std::copy_n(message->data.begin(), length, memory.begin() + start);
+  for_each_area_message(dump, timbre_memory_area, [&](const dt1_message& m) {
+    const std::size_t start = m.area_offset();
+    if (start >= memory_size) return;
+    const std::size_t length = std::min(m.data.size(), memory_size - start);
+    std::copy_n(m.data.begin(), length, memory.begin() + start);
     for (std::size_t slot = start / timbre_slot_size;
          slot * timbre_slot_size < start + length; ++slot) {
       if (start < slot * timbre_slot_size + timbre_name_field) {
         named[slot] = true;
       }
     }
-  }
+  });
   custom_timbre_catalog catalog;
   for (std::size_t slot = 0; slot < custom_timbre_count; ++slot) {
     if (!named[slot]) continue;
@@ -75,11 +71,8 @@ custom_timbre_catalog catalog_custom_timbres(
 custom_timbre_catalog catalog_custom_timbres(byte_span dump,
                                              output_channels& out) {
   custom_timbre_collector timbres(dump);
-  message_reader reader(dump);
-  dump_oddities ignored;
-  while (const auto message = reader.next(ignored)) {
-    if (message->area == timbre_memory_area) timbres.add(*message);
-  }
+  for_each_area_message(dump, timbre_memory_area,
+                        [&](const dt1_message& m) { timbres.add(m); });
   return catalog_custom_timbres(timbres, out);
 }
 

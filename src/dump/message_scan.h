@@ -66,6 +66,17 @@ class message_reader {
   std::size_t position_ = 0;
 };
 
+// Calls `visit` with each data set to memory area `area`, in file order,
+// for a walk that reads one area and has no use for the oddities.
+template <typename Visit>
+void for_each_area_message(byte_span dump, std::uint8_t area, Visit visit) {
+  message_reader reader(dump);
+  dump_oddities ignored;
+  while (const auto message = reader.next(ignored)) {
+    if (message->area == area) visit(*message);
+  }
+}
+
 // The oddities on the diagnostics channel, a line per kind; nothing for a
 // clean dump.
 void report_oddities(const dump_oddities& oddities, output_channels& out);

@@ -99,17 +99,13 @@ void resolve_by_address(byte_span dump,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out) {
   auto memory = power_on_patches();
-  message_reader reader(dump);
-  dump_oddities ignored;
-  while (const auto message = reader.next(ignored)) {
-    if (message->area != patch_memory_area) continue;
-    const std::size_t start = message->area_offset();
-    if (start >= memory.size()) continue;
+  for_each_area_message(dump, patch_memory_area, [&](const dt1_message& m) {
+    const std::size_t start = m.area_offset();
+    if (start >= memory.size()) return;
     // Bytes beyond patch 127 are dropped, as the device drops them.
-    const std::size_t length =
-        std::min(message->data.size(), memory.size() - start);
-    if (length == 0) continue;
-    std::copy_n(message->data.begin(), length, memory.begin() + start);
+    const std::size_t length = std::min(m.data.size(), memory.size() - start);
+    if (length == 0) return;
+    std::copy_n(m.data.begin(), length, memory.begin() + start);
     const std::size_t first = start / patch_entry_size;
     const std::size_t last = (start + length - 1) / patch_entry_size;
     for (std::size_t k = first; k <= last; ++k) {
@@ -117,7 +113,7 @@ void resolve_by_address(byte_span dump,
       name_and_report(patches[k], {entry[0], entry[1], entry[2]}, presets,
                       customs, out);
     }
-  }
+  });
 }
 
 }  // namespace
@@ -157,11 +153,8 @@ void resolve_patch_list(byte_span dump,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out) {
   patch_message_collector plan;
-  message_reader reader(dump);
-  dump_oddities ignored;
-  while (const auto message = reader.next(ignored)) {
-    if (message->area == patch_memory_area) plan.add(*message);
-  }
+  for_each_area_message(dump, patch_memory_area,
+                        [&](const dt1_message& m) { plan.add(m); });
   resolve_patch_list(dump, plan, presets, customs, patches, out);
 }
 

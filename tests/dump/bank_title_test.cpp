@@ -12,16 +12,12 @@ namespace velqora {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using dump_builder::concat;
 using namespace std::string_literals;
 
 bytes display_dump(std::string_view text) {
   const bytes data(text.begin(), text.end());
   return dump_builder::dt1_message({0x20, 0x00, 0x00}, data);
-}
-
-bytes concat(bytes a, const bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 constexpr const char* display_found =
@@ -54,7 +50,7 @@ TEST(DeriveBankTitle, FollowsTheDisplayTextOrTheFileName) {
       {"a zero byte ends the text", display_dump("Short\0Hidden text   "s),
        "dump", "Short", display_found},
       {"a short display message runs on into the checksum and the next",
-       concat(display_dump("ABC"), patch), "dump",
+       concat({display_dump("ABC"), patch}), "dump",
        "ABC" + std::string(1, static_cast<char>(abc_checksum)) +
            "\xF7\xF0\x41\x10\x16\x12\x05",
        display_found},
@@ -68,7 +64,7 @@ TEST(DeriveBankTitle, FollowsTheDisplayTextOrTheFileName) {
        display_dump("Two\r\nLines     Here!"), "dump", "Two  Lines     Here!",
        display_found},
       {"display message later in the file is ignored",
-       concat(patch, display_dump("Late title")), "music\\game.syx",
+       concat({patch, display_dump("Late title")}), "music\\game.syx",
        "music\\game", no_display},
       {"found as dump.SYX, titled from the argument", patch, "dump", "dump",
        no_display},

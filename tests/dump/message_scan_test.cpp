@@ -12,13 +12,7 @@ namespace velqora {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
-
-bytes concat(std::initializer_list<bytes> parts) {
-  bytes out;
-  for (const auto& part : parts)
-    out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
+using dump_builder::concat;
 
 bytes dt1(std::uint8_t area, std::uint8_t middle, std::uint8_t low,
           bytes data) {

@@ -13,6 +13,7 @@ namespace velqora {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using dump_builder::concat;
 
 custom_timbre_catalog two_customs() {
   custom_timbre_catalog customs;
@@ -134,13 +135,6 @@ bytes piece(std::size_t patch, std::size_t field, bytes data) {
       {0x05, static_cast<std::uint8_t>(offset / 128),
        static_cast<std::uint8_t>(offset % 128)},
       data);
-}
-
-bytes concat(std::initializer_list<bytes> parts) {
-  bytes out;
-  for (const auto& part : parts)
-    out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 struct address_case {

@@ -12,6 +12,7 @@ namespace velqora {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using dump_builder::concat;
 
 TEST(PresetTimbres, HoldsTheBuiltInNamesByGroupAndNumber) {
   const auto& presets = preset_timbres();
@@ -32,13 +33,6 @@ TEST(PresetTimbres, HoldsTheBuiltInNamesByGroupAndNumber) {
 bytes timbre_message(std::uint8_t middle, std::string_view name) {
   return dump_builder::dt1_message({0x08, middle, 0x00},
                                    dump_builder::timbre_parameters(name));
-}
-
-bytes concat(std::initializer_list<bytes> parts) {
-  bytes out;
-  for (const auto& part : parts)
-    out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 std::vector<std::string> names_of(const custom_timbre_catalog& catalog) {
