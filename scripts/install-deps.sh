@@ -2,20 +2,38 @@
 # Installs what building and testing need, where it is missing, from
 # Debian's packages: the compiler, CMake, Ninja and GoogleTest. With --all,
 # also what CI uses besides: clang (sanitizers, fuzzing), MinGW-w64 and Wine
-# (the Windows build and its tests) and dpkg-dev (the .deb).
+# (the Windows build and its tests) and dpkg-dev (the .deb). With --web, also
+# what the web page needs (scripts/build-web.sh and tests/web/): Emscripten,
+# Chromium, Node.js and npm. The flags may be given together.
 set -euo pipefail
+
+all=false
+web=false
+for flag in "$@"; do
+  case $flag in
+    --all) all=true ;;
+    --web) web=true ;;
+    *) echo "usage: install-deps.sh [--all] [--web]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
-if [ "${1:-}" = --all ]; then
+if $all; then
   command -v clang++ >/dev/null || missing+=(clang)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
     missing+=(g++-mingw-w64-x86-64)
   command -v wine >/dev/null || missing+=(wine wine64)
   command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+fi
+if $web; then
+  command -v em++ >/dev/null || missing+=(emscripten)
+  [ -x /usr/bin/chromium ] || missing+=(chromium)
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 

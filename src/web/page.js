@@ -1,0 +1,235 @@
+// The page: reads the chosen file in the browser, hands its bytes to the
+// conversion core (velqora.js, compiled from src/web/web_glue.cpp and the
+// core) and shows the result. Nothing leaves the computer: the only requests
+// the page makes are for its own files.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const input = $('dump-input');
+  const statusLine = $('status');
+  const errorBox = $('error');
+  const result = $('result');
+  const title = $('title');
+  const patchRows = $('patches').tBodies[0];
+  const rhythmRows = $('rhythm').tBodies[0];
+  const rhythmEmpty = $('rhythm-empty');
+  const notesArea = $('notes-area');
+  const notesList = $('notes');
+  const withRhythm = $('with-rhythm');
+  const rhythmOption = $('rhythm-option');
+
+  // Must match velqora_web_option in web_glue.cpp.
+  const OPTION_RHYTHM_NAMES = 1;
+
+  // The compiled core, made on first use. An instance that failed (it ran out
+  // of memory, say) is dropped and the next file gets a fresh one.
+  let corePromise = null;
+  function core() {
+    if (!corePromise) corePromise = createVelqora();
+    return corePromise;
+  }
+
+  // Runs the glue on `bytes`; returns the parsed JSON result.
+  async function convert(bytes, fileName, options) {
+    const m = await core();
+    const name = new TextEncoder().encode(fileName);
+    const dumpPtr = m._malloc(Math.max(bytes.length, 1));
+    const namePtr = m._malloc(Math.max(name.length, 1));
+    try {
+      if (!dumpPtr || !namePtr) throw new Error('not enough memory for the file');
+      m.HEAPU8.set(bytes, dumpPtr);
+      m.HEAPU8.set(name, namePtr);
+      const json = m._velqora_web_convert(dumpPtr, bytes.length, namePtr,
+                                          name.length, options);
+      if (!json) throw new Error('not enough memory for the result');
+      try {
+        return JSON.parse(m.UTF8ToString(json));
+      } finally {
+        m._velqora_web_free(json);
+      }
+    } catch (e) {
+      corePromise = null;
+      throw e;
+    } finally {
+      m._free(dumpPtr);
+      m._free(namePtr);
+    }
+  }
+
+  // The download's name: the chosen file's name up to its last ".", then
+  // ".INS" (demo.syx gives demo.INS, PATCH.001 gives PATCH.INS); "bank.INS"
+  // when nothing stands before the ".".
+  function insFileName(fileName) {
+    const dot = fileName.lastIndexOf('.');
+    const stem = dot < 0 ? fileName : fileName.slice(0, dot);
+    return (stem || 'bank') + '.INS';
+  }
+
+  function base64Bytes(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  function saveFile(bytes, fileName, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = fileName;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // What the download buttons give: the last file written.
+  let current = null;
+
+  function clearResult() {
+    current = null;
+    result.hidden = true;
+    title.textContent = '';
+    patchRows.replaceChildren();
+    rhythmRows.replaceChildren();
+    notesList.replaceChildren();
+    notesArea.hidden = true;
+  }
+
+  function showError(text) {
+    clearResult();
+    errorBox.textContent = text;
+    errorBox.hidden = false;
+  }
+
+  function cell(row, text, className) {
+    const td = row.insertCell();
+    td.textContent = text;
+    if (className) td.className = className;
+  }
+
+  function show(converted, fileName) {
+    errorBox.hidden = true;
+    errorBox.textContent = '';
+    current = { fileName, files: converted.files };
+    title.textContent = converted.title;
+
+    const rows = document.createDocumentFragment();
+    for (const patch of converted.patches) {
+      const row = document.createElement('tr');
+      cell(row, String(patch.number), 'number');
+      cell(row, patch.name, 'name');
+      cell(row, patch.source, 'source');
+      rows.appendChild(row);
+    }
+    patchRows.replaceChildren(rows);
+
+    const keys = document.createDocumentFragment();
+    for (const key of converted.rhythm) {
+      const row = document.createElement('tr');
+      cell(row, String(key.key), 'number');
+      cell(row, key.name, 'name');
+      cell(row, key.source, 'source');
+      keys.appendChild(row);
+    }
+    rhythmRows.replaceChildren(keys);
+    rhythmEmpty.hidden = converted.rhythm.length > 0;
+
+    notesList.replaceChildren(...converted.notes.map((note) => {
+      const li = document.createElement('li');
+      li.textContent = note;
+      return li;
+    }));
+    notesArea.hidden = converted.notes.length === 0;
+
+    // Files the core does not make yet stay out of sight.
+    const files = converted.files;
+    const midnam = $('download-midnam');
+    const reabank = $('download-reabank');
+    midnam.hidden = midnam.disabled = !files.midnam;
+    reabank.hidden = reabank.disabled = !files.reabank;
+    const rhythmChoice = 'ins_drums' in files;
+    rhythmOption.hidden = !rhythmChoice;
+    withRhythm.disabled = !rhythmChoice;
+    result.hidden = false;
+  }
+
+  // Files chosen one after another: only the last one's result is shown.
+  let latest = 0;
+
+  async function open(file) {
+    const ticket = ++latest;
+    document.body.dataset.state = 'working';
+    statusLine.textContent = 'Reading ' + file.name + '…';
+    let converted;
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (ticket !== latest) return;
+      converted = await convert(bytes, file.name,
+                                withRhythm.checked ? OPTION_RHYTHM_NAMES : 0);
+    } catch (e) {
+      if (ticket !== latest) return;
+      statusLine.textContent = '';
+      showError('Cannot convert "' + file.name + '": ' +
+                (e && e.message ? e.message : String(e)));
+      document.body.dataset.state = 'failed';
+      return;
+    }
+    if (ticket !== latest) return;
+    if (converted.status === 'written') {
+      show(converted, file.name);
+      statusLine.textContent = file.name + ': ' + converted.patches.length +
+                               ' patch names.';
+      document.body.dataset.state = 'written';
+    } else {
+      statusLine.textContent = '';
+      showError(file.name + ': ' + converted.error);
+      document.body.dataset.state = 'refused';
+    }
+  }
+
+  input.addEventListener('change', () => {
+    if (input.files.length > 0) open(input.files[0]);
+  });
+
+  $('download-ins').addEventListener('click', () => {
+    if (!current || !current.files.ins) return;
+    const key = withRhythm.checked && current.files.ins_drums ? 'ins_drums' : 'ins';
+    saveFile(base64Bytes(current.files[key]), insFileName(current.fileName),
+             'application/octet-stream');
+  });
+  $('download-midnam').addEventListener('click', () => {
+    if (!current || !current.files.midnam) return;
+    const stem = insFileName(current.fileName).slice(0, -4);
+    saveFile(base64Bytes(current.files.midnam), stem + '.midnam', 'application/xml');
+  });
+  $('download-reabank').addEventListener('click', () => {
+    if (!current || !current.files.reabank) return;
+    const stem = insFileName(current.fileName).slice(0, -4);
+    saveFile(base64Bytes(current.files.reabank), stem + '.reabank', 'text/plain');
+  });
+
+  // A file dropped anywhere on the page is opened like a chosen one.
+  let dragDepth = 0;
+  document.addEventListener('dragenter', (e) => {
+    e.preventDefault();
+    if (++dragDepth === 1) document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => {
+    if (--dragDepth <= 0) {
+      dragDepth = 0;
+      document.body.classList.remove('dragging');
+    }
+  });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    dragDepth = 0;
+    document.body.classList.remove('dragging');
+    const files = e.dataTransfer && e.dataTransfer.files;
+    if (files && files.length > 0) open(files[0]);
+  });
+
+  document.body.dataset.state = 'ready';
+})();
