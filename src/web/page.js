@@ -231,5 +231,8 @@
     if (files && files.length > 0) open(files[0]);
   });
 
+  // Made ahead so that the first file is converted at once; a failure here
+  // shows with that file.
+  core().catch(() => { corePromise = null; });
   document.body.dataset.state = 'ready';
 })();

@@ -1,0 +1,356 @@
+// The web page in headless Chromium, against the command-line program run on
+// the same files: the page must show and give exactly what `velqora` writes.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  buildDump, checkSetUp, choose, download, fileUrl, insPatchNames,
+  launchBrowser, pageDir, pageFiles, patchRows, root, runCommandLine,
+  startServer, tempDir,
+} from './support.mjs';
+
+const demoPath = path.join(root, 'examples/demo.syx');
+const demoBytes = fs.readFileSync(demoPath);
+const dumpsDir = path.join(root, 'tests/golden/dumps');
+
+let browser;
+let server;
+let work;
+
+before(async () => {
+  checkSetUp();
+  work = tempDir();
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A page served over HTTP that records every request it makes.
+async function openPage(url = server.url) {
+  const page = await browser.context.newPage();
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  return { page, requests, errors };
+}
+
+// Requests outside the page's own files (blob: URLs are the downloads, made
+// in the page).
+function foreignRequests(requests, base) {
+  const own = new Set(pageFiles.map((f) => new URL(f, base).href));
+  own.add(new URL('.', base).href);
+  return requests.filter((u) => !own.has(u) && !u.startsWith('blob:'));
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+describe('a typical dump (examples/demo.syx)', () => {
+  test('shows the 128 names, and the .INS is the command line\'s, byte for byte', async (t) => {
+    const cli = runCommandLine(demoBytes, 'demo.syx', 'demo');
+    assert.equal(cli.status, 0);
+    const { page, requests, errors } = await openPage();
+
+    const start = performance.now();
+    assert.equal(await choose(page, demoPath), 'written');
+    await page.waitForFunction(
+      () => document.querySelectorAll('#patches tbody tr').length === 128);
+    const firstMs = performance.now() - start;
+
+    const rows = await patchRows(page);
+    assert.deepEqual(rows.map((r) => r[0]),
+                     Array.from({ length: 128 }, (_, k) => String(k)));
+    assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
+    assert.equal(await page.textContent('#title'), 'My Title Text    ');
+    // Where each name comes from: patch 0 plays memory timbre 1 ("Warm Pad"),
+    // patch 1 built-in timbre B 4, patch 3 built-in timbre A 4.
+    assert.deepEqual(rows[0], ['0', 'Warm Pad  ', 'memory 1']);
+    assert.deepEqual(rows[1], ['1', 'Elec Bass2', 'built-in B 4']);
+    assert.deepEqual(rows[3], ['3', 'ElecPiano1', 'built-in A 4']);
+    assert.ok(rows.every((r) => /^(built-in [AB]|memory) \d+$/.test(r[2])));
+    // A clean dump has no notes.
+    assert.equal(await page.isVisible('#notes-area'), false);
+    assert.equal(await page.$$eval('#notes li', (l) => l.length), 0);
+
+    const ins = await download(page, '#download-ins');
+    assert.equal(ins.name, 'demo.INS');
+    assert.ok(ins.bytes.equals(cli.ins), 'the .INS differs from the command line\'s');
+
+    // Choosing the same dump again, measured a few more times.
+    const again = [];
+    for (let i = 0; i < 5; i++) {
+      const t0 = performance.now();
+      await choose(page, demoPath);
+      again.push(performance.now() - t0);
+    }
+    t.diagnostic(`time from choosing demo.syx to the 128 names shown: ` +
+                 `${firstMs.toFixed(1)} ms first, ` +
+                 `${median(again).toFixed(1)} ms median of 5 more`);
+    assert.deepEqual(foreignRequests(requests, server.url), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('a game upload (tests/golden/dumps/game_upload.dump)', () => {
+  test('its notes are shown and the .INS is the command line\'s', async () => {
+    const game = buildDump(path.join(dumpsDir, 'game_upload.dump'), work, 'game.syx');
+    const cli = runCommandLine(fs.readFileSync(game), 'game.syx', 'game');
+    assert.equal(cli.status, 0);
+    assert.notEqual(cli.stderr, '');
+    const { page } = await openPage();
+
+    assert.equal(await choose(page, game), 'written');
+    const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+    assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
+    assert.equal(await page.isVisible('#notes-area'), true);
+    assert.equal(await page.textContent('#title'), 'Loading MT-32 sounds');
+    const rows = await patchRows(page);
+    assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
+
+    const ins = await download(page, '#download-ins');
+    assert.equal(ins.name, 'game.INS');
+    assert.ok(ins.bytes.equals(cli.ins));
+    await page.close();
+  });
+});
+
+describe('a refused file', () => {
+  test('shows why, and the previous result is gone', async () => {
+    const text = Buffer.from('these are not MIDI bytes\n');
+    const cli = runCommandLine(text, 'notes.txt', 'bank');
+    assert.equal(cli.status, 1);
+    assert.equal(cli.ins, null);
+    // The command line's refusal: the line after its banner.
+    const refusal = cli.stdout.split('\n')[2];
+    assert.equal(refusal, 'Not a valid MT-32 SysEx file.');
+    const { page } = await openPage();
+
+    assert.equal(await choose(page, demoPath), 'written');
+    assert.equal(await page.isVisible('#error'), false);
+    assert.equal(await choose(page, { name: 'notes.txt', buffer: text }), 'refused');
+
+    assert.equal(await page.isVisible('#error'), true);
+    assert.equal(await page.textContent('#error'), `notes.txt: ${refusal}`);
+    assert.equal(await page.$$eval('#patches tbody tr', (r) => r.length), 0);
+    assert.equal(await page.textContent('#title'), '');
+    assert.equal(await page.isVisible('#result'), false);
+    assert.equal(await page.isVisible('#download-ins'), false);
+
+    // A good file after it takes the error away again.
+    assert.equal(await choose(page, demoPath), 'written');
+    assert.equal(await page.isVisible('#error'), false);
+    assert.equal(await page.$$eval('#patches tbody tr', (r) => r.length), 128);
+    await page.close();
+  });
+
+  test('an empty file is refused as the command line refuses it', async () => {
+    const cli = runCommandLine(Buffer.alloc(0), 'empty.syx', 'bank');
+    const { page } = await openPage();
+    assert.equal(await choose(page, { name: 'empty.syx', buffer: Buffer.alloc(0) }),
+                 'refused');
+    assert.equal(await page.textContent('#error'),
+                 `empty.syx: ${cli.stdout.split('\n')[2]}`);
+    await page.close();
+  });
+});
+
+describe('the download buttons', () => {
+  test('.INS by mouse and by keyboard; the files not made yet stay out of reach', async () => {
+    const { page } = await openPage();
+    // Before any file: nothing to download.
+    assert.equal(await page.isVisible('#download-ins'), false);
+    await choose(page, { name: 'PATCH.001', buffer: demoBytes });
+
+    const byMouse = await download(page, '#download-ins');
+    assert.equal(byMouse.name, 'PATCH.INS');
+    // Reached with Tab from the file input, pressed with Enter.
+    await page.focus('#dump-input');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'download-ins');
+    const byKeyboard = await download(page, '#download-ins', { keyboard: true });
+    assert.ok(byKeyboard.bytes.equals(byMouse.bytes));
+    assert.ok(byMouse.bytes.equals(runCommandLine(demoBytes, 'PATCH.001', 'PATCH').ins));
+
+    for (const id of ['#download-midnam', '#download-reabank']) {
+      assert.equal(await page.isVisible(id), false, `${id} shown`);
+      assert.equal(await page.isDisabled(id), true, `${id} enabled`);
+    }
+    assert.equal(await page.isDisabled('#with-rhythm'), true);
+    assert.equal(await page.$$eval('#rhythm tbody tr', (r) => r.length), 0);
+    await page.close();
+  });
+
+  test('a name without a stem gives bank.INS', async () => {
+    const { page } = await openPage();
+    await choose(page, { name: '.syx', buffer: demoBytes });
+    assert.equal((await download(page, '#download-ins')).name, 'bank.INS');
+    await page.close();
+  });
+});
+
+describe('every dump the end-to-end cases use', () => {
+  // Each dump script of tests/golden/dumps/, as <script name>.syx: the page
+  // and the command line must agree on the refusal, the title, the names, the
+  // notes and the .INS.
+  const scripts = fs.readdirSync(dumpsDir).filter((f) => f.endsWith('.dump')).sort();
+  for (const script of scripts) {
+    test(script, async () => {
+      const stem = script.slice(0, -'.dump'.length);
+      const dump = buildDump(path.join(dumpsDir, script), work, `${stem}-all.syx`);
+      const bytes = fs.readFileSync(dump);
+      const cli = runCommandLine(bytes, `${stem}.syx`, stem);
+      const { page } = await openPage();
+
+      const state = await choose(page, { name: `${stem}.syx`, buffer: bytes });
+      assert.equal(state, cli.status === 0 ? 'written' : 'refused');
+      if (cli.status !== 0) {
+        assert.equal(await page.textContent('#error'),
+                     `${stem}.syx: ${cli.stdout.split('\n')[2]}`);
+      } else {
+        const rows = await patchRows(page);
+        assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
+        const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+        assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
+        const ins = await download(page, '#download-ins');
+        assert.ok(ins.bytes.equals(cli.ins), `${script}: the .INS differs`);
+      }
+      await page.close();
+    });
+  }
+});
+
+describe('the page opened from file://', () => {
+  test('converts the example dump and asks for nothing but its own files', async (t) => {
+    const { page, requests, errors } = await openPage(fileUrl());
+    assert.equal(await choose(page, demoPath), 'written');
+    assert.equal(await page.$$eval('#patches tbody tr', (r) => r.length), 128);
+    const ins = await download(page, '#download-ins');
+    assert.ok(ins.bytes.equals(runCommandLine(demoBytes, 'demo.syx', 'demo').ins));
+    assert.deepEqual(foreignRequests(requests, fileUrl()), []);
+    assert.deepEqual(errors, []);
+
+    const sizes = pageFiles.map((f) => fs.statSync(path.join(pageDir, f)).size);
+    t.diagnostic(`page files: ${pageFiles.map((f, i) => `${f} ${sizes[i]} B`).join(', ')}; ` +
+                 `total ${sizes.reduce((a, b) => a + b, 0)} bytes`);
+    await page.close();
+  });
+});
+
+describe('served by a static server', () => {
+  test('the server is asked for the page\'s own files only', async () => {
+    const before = server.asked.length;
+    const { page } = await openPage();
+    await choose(page, demoPath);
+    await download(page, '#download-ins');
+    const asked = server.asked.slice(before);
+    assert.deepEqual([...new Set(asked)].sort(), ['/', '/page.js', '/velqora.js']);
+    await page.close();
+  });
+});
+
+describe('drag and drop, labels, narrow screens', () => {
+  test('a file dropped onto the page is converted', async () => {
+    const { page } = await openPage();
+    await page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'dropped.syx'));
+      document.body.dispatchEvent(new DragEvent('drop', {
+        dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...demoBytes]);
+    await page.waitForFunction(() => document.body.dataset.state === 'written');
+    assert.equal(await page.$$eval('#patches tbody tr', (r) => r.length), 128);
+    assert.equal((await download(page, '#download-ins')).name, 'dropped.INS');
+    await page.close();
+  });
+
+  test('the controls are labelled', async () => {
+    const { page } = await openPage();
+    await choose(page, demoPath);
+    assert.equal(await page.getByLabel('Choose a dump').getAttribute('id'), 'dump-input');
+    assert.equal(await page.getByLabel('Include rhythm key names').getAttribute('id'),
+                 'with-rhythm');
+    assert.equal(await page.getByRole('button', { name: 'Download .INS' }).getAttribute('id'),
+                 'download-ins');
+    assert.match(await page.textContent('body'), /Nothing is uploaded/);
+    await page.close();
+  });
+
+  test('at 360 px wide nothing runs off the side', async () => {
+    const { page } = await openPage();
+    await page.setViewportSize({ width: 360, height: 740 });
+    await choose(page, demoPath);
+    const { scroll, client } = await page.evaluate(() => ({
+      scroll: document.documentElement.scrollWidth,
+      client: document.documentElement.clientWidth,
+    }));
+    assert.ok(scroll <= client, `page is ${scroll} px wide in a ${client} px window`);
+    await page.close();
+  });
+});
+
+describe('titles from file names', () => {
+  let noDisplay;
+  const noDisplayDump = () => (noDisplay ??= fs.readFileSync(
+    buildDump(path.join(dumpsDir, 'no_display.dump'), work, 'no-display.syx')));
+
+  // A dump without display text takes its title from the file name, as the
+  // command line takes it from its first argument.
+  test('non-ASCII letters, quotes and a backslash: shown, and the .INS is the command line\'s', async () => {
+    const dump = noDisplayDump();
+    const name = 'Süße "Töne" \\ 1.syx';
+    const cli = runCommandLine(dump, name, 'bank');
+    assert.equal(cli.status, 0);
+    const { page } = await openPage();
+    assert.equal(await choose(page, { name, buffer: dump }), 'written');
+    assert.equal(await page.textContent('#title'), 'Süße "Töne" \\ 1');
+    const ins = await download(page, '#download-ins');
+    // The browser itself replaces the characters a file name may not hold.
+    assert.match(ins.name, /^Süße .Töne. . 1\.INS$/);
+    assert.ok(ins.bytes.equals(cli.ins));
+    assert.ok(ins.bytes.includes(Buffer.from('[Süße "Töne" \\ 1 Patch Bank]\r\n')));
+    await page.close();
+  });
+
+  test('bytes that are no UTF-8 read as Windows-1252 in the JSON, raw in the .INS', async () => {
+    const dump = noDisplayDump();
+    const { page } = await openPage();
+    // The glue called directly, with a name no browser file name can have:
+    // 0x93 and 0x94 are curly quotes in Windows-1252, 0x81 is nothing there,
+    // 0xE9 alone is é, C3 A9 is é in UTF-8, 0x01 a control character.
+    const name = [0x93, 0x48, 0x69, 0x94, 0x20, 0x63, 0x61, 0x66, 0xE9, 0x20,
+                  0xC3, 0xA9, 0x20, 0x81, 0x01, 0x2E, 0x73, 0x79, 0x78];
+    const { json, ins } = await page.evaluate(async ({ dump, name }) => {
+      const m = await createVelqora();
+      const d = m._malloc(dump.length);
+      const n = m._malloc(name.length);
+      m.HEAPU8.set(dump, d);
+      m.HEAPU8.set(name, n);
+      const p = m._velqora_web_convert(d, dump.length, n, name.length, 0);
+      const text = m.UTF8ToString(p);
+      m._velqora_web_free(p);
+      m._free(d);
+      m._free(n);
+      const result = JSON.parse(text);
+      return { json: result, ins: Array.from(atob(result.files.ins), (c) => c.charCodeAt(0)) };
+    }, { dump: [...dump], name });
+    assert.equal(json.status, 'written');
+    assert.equal(json.title, '\u201CHi\u201D caf\u00E9 \u00E9 \uFFFD\u0001');
+    const bankLine = Buffer.concat([Buffer.from('['), Buffer.from(name.slice(0, -4)),
+                                    Buffer.from(' Patch Bank]\r\n')]);
+    assert.ok(Buffer.from(ins).includes(bankLine), 'the .INS lost the raw bytes');
+    await page.close();
+  });
+});

@@ -1,0 +1,172 @@
+// What the browser tests share: where the page and the programs are, the
+// headless Chromium, a static server on the loopback address, and the
+// command line run on the same file for comparison.
+//
+// Environment:
+//   VELQORA_WEB_PAGE  the built page's folder (default: build-web-out/ at
+//                     the top of the clone, as .ci/run builds it)
+//   VELQORA_BINARY    the native velqora program (default: build/velqora)
+//   VELQORA_MKDUMP    the dump builder (default: velqora_mkdump beside it)
+//   VELQORA_CHROMIUM  the browser (default: /usr/bin/chromium)
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, '../..');
+export const pageDir = path.resolve(
+  process.env.VELQORA_WEB_PAGE || path.join(root, 'build-web-out'));
+export const binary = path.resolve(
+  process.env.VELQORA_BINARY || path.join(root, 'build/velqora'));
+export const mkdump = path.resolve(
+  process.env.VELQORA_MKDUMP || path.join(path.dirname(binary), 'velqora_mkdump'));
+const chromiumPath = process.env.VELQORA_CHROMIUM || '/usr/bin/chromium';
+
+// The page's files: all that it may ever request.
+export const pageFiles = ['index.html', 'page.js', 'velqora.js'];
+
+export function checkSetUp() {
+  for (const f of pageFiles) {
+    if (!fs.existsSync(path.join(pageDir, f))) {
+      throw new Error(`no ${f} in ${pageDir}: run scripts/build-web.sh first ` +
+                      '(or set VELQORA_WEB_PAGE)');
+    }
+  }
+  for (const p of [binary, mkdump]) {
+    if (!fs.existsSync(p)) {
+      throw new Error(`${p} not found: build the native program first ` +
+                      '(or set VELQORA_BINARY / VELQORA_MKDUMP)');
+    }
+  }
+}
+
+export function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'velqora-web-'));
+}
+
+// A browser of its own for each test file, with a fresh profile that is
+// removed afterwards. Background traffic is turned off: the page alone may
+// make requests.
+export async function launchBrowser(options = {}) {
+  const profile = tempDir();
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    acceptDownloads: true,
+    viewport: options.viewport || { width: 1000, height: 800 },
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
+           '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Serves the page's folder on 127.0.0.1 and notes every path asked for.
+export async function startServer() {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    asked.push(url.pathname);
+    const name = url.pathname === '/' ? 'index.html' : url.pathname.slice(1);
+    if (!pageFiles.includes(name)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const type = name.endsWith('.html') ? 'text/html; charset=utf-8'
+                                        : 'text/javascript; charset=utf-8';
+    response.writeHead(200, { 'content-type': type });
+    response.end(fs.readFileSync(path.join(pageDir, name)));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    asked,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// The URL of the page opened as a local file.
+export function fileUrl() {
+  return 'file://' + path.join(pageDir, 'index.html');
+}
+
+// Compiles a dump script of the project's dump builder into `folder/name`.
+export function buildDump(script, folder, name) {
+  const out = path.join(folder, name);
+  const run = spawnSync(mkdump, [script, out], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`velqora_mkdump ${script}: ${run.stderr}`);
+  return out;
+}
+
+// `velqora <name> <stem>` in a fresh folder holding only the dump as `name`:
+// what the command line prints and writes for that file.
+export function runCommandLine(dumpBytes, name, stem) {
+  const folder = tempDir();
+  try {
+    fs.writeFileSync(path.join(folder, name), dumpBytes);
+    const run = spawnSync(binary, [name, stem], { cwd: folder });
+    const insPath = path.join(folder, stem + '.INS');
+    return {
+      status: run.status,
+      stdout: run.stdout.toString('latin1'),
+      stderr: run.stderr.toString('latin1'),
+      ins: fs.existsSync(insPath) ? fs.readFileSync(insPath) : null,
+    };
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The patch names of a definition, from its lines "k=name".
+export function insPatchNames(ins) {
+  const lines = ins.toString('latin1').split('\r\n');
+  const start = lines.indexOf('.Patch Names');
+  const names = [];
+  for (const line of lines.slice(start)) {
+    const prefix = `${names.length}=`;
+    if (names.length < 128 && line.startsWith(prefix)) {
+      names.push(line.slice(prefix.length));
+    }
+  }
+  return names;
+}
+
+// Chooses a file on the page (a path, or {name, buffer}) and waits until the
+// page has shown the result; gives the page's state then.
+export async function choose(page, file) {
+  const payload = typeof file === 'string'
+    ? file
+    : { name: file.name, mimeType: 'application/octet-stream', buffer: file.buffer };
+  await page.setInputFiles('#dump-input', payload);
+  await page.waitForFunction(() => document.body.dataset.state !== 'working');
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+// The rows of #patches as [number, name, source] texts.
+export function patchRows(page) {
+  return page.$$eval('#patches tbody tr', (rows) =>
+    rows.map((r) => Array.from(r.cells, (c) => c.textContent)));
+}
+
+// Clicks (or presses Enter on) a download button; gives the file's name
+// and bytes.
+export async function download(page, selector, { keyboard = false } = {}) {
+  const [file] = await Promise.all([
+    page.waitForEvent('download'),
+    keyboard ? page.keyboard.press('Enter') : page.click(selector),
+  ]);
+  const chunks = [];
+  for await (const chunk of await file.createReadStream()) chunks.push(chunk);
+  return { name: file.suggestedFilename(), bytes: Buffer.concat(chunks) };
+}
