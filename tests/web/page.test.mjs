@@ -291,11 +291,21 @@ describe('drag and drop, labels, narrow screens', () => {
   test('at 360 px wide nothing runs off the side', async () => {
     const { page } = await openPage();
     await page.setViewportSize({ width: 360, height: 740 });
-    await choose(page, demoPath);
-    const { scroll, client } = await page.evaluate(() => ({
+    const width = () => page.evaluate(() => ({
       scroll: document.documentElement.scrollWidth,
       client: document.documentElement.clientWidth,
     }));
+    // The example with its notes-free table, then a game upload's notes and
+    // a title taken whole from a long file name.
+    await choose(page, demoPath);
+    let { scroll, client } = await width();
+    assert.ok(scroll <= client, `page is ${scroll} px wide in a ${client} px window`);
+    const noDisplay = fs.readFileSync(
+      buildDump(path.join(dumpsDir, 'no_display.dump'), work, 'narrow.syx'));
+    const longName = 'kings-quest-iv-the-perils-of-rosella-intro-setup-backup.syx';
+    assert.equal(await choose(page, { name: longName, buffer: noDisplay }), 'written');
+    assert.equal(await page.textContent('#title'), longName.slice(0, -4));
+    ({ scroll, client } = await width());
     assert.ok(scroll <= client, `page is ${scroll} px wide in a ${client} px window`);
     await page.close();
   });
