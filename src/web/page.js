@@ -160,6 +160,9 @@
 
   async function open(file) {
     const ticket = ++latest;
+    // The time from the choice to the result on the page, for the browser's
+    // performance tools (and the tests, which report it).
+    performance.mark('velqora-chosen');
     document.body.dataset.state = 'working';
     statusLine.textContent = 'Reading ' + file.name + '…';
     let converted;
@@ -187,6 +190,7 @@
       showError(file.name + ': ' + converted.error);
       document.body.dataset.state = 'refused';
     }
+    performance.measure('velqora-shown', 'velqora-chosen');
   }
 
   input.addEventListener('change', () => {

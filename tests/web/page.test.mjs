@@ -88,16 +88,25 @@ describe('a typical dump (examples/demo.syx)', () => {
     assert.equal(ins.name, 'demo.INS');
     assert.ok(ins.bytes.equals(cli.ins), 'the .INS differs from the command line\'s');
 
-    // Choosing the same dump again, measured a few more times.
+    // The same dump chosen again under other names (a choice of the same
+    // file is no change), measured a few more times. The page's
+    // own measure runs from its change event to the rows in place; the
+    // driver's adds the round trips of the test.
     const again = [];
     for (let i = 0; i < 5; i++) {
       const t0 = performance.now();
-      await choose(page, demoPath);
+      assert.equal(await choose(page, { name: `demo${i}.syx`, buffer: demoBytes }),
+                   'written');
       again.push(performance.now() - t0);
     }
-    t.diagnostic(`time from choosing demo.syx to the 128 names shown: ` +
-                 `${firstMs.toFixed(1)} ms first, ` +
-                 `${median(again).toFixed(1)} ms median of 5 more`);
+    const inPage = await page.evaluate(() => performance
+      .getEntriesByName('velqora-shown').map((e) => e.duration));
+    assert.equal(inPage.length, 6);
+    t.diagnostic(`time from choosing demo.syx to the 128 names shown, as the ` +
+                 `test driver sees it: ${firstMs.toFixed(1)} ms first, ` +
+                 `${median(again).toFixed(1)} ms median of 5 more; in the page: ` +
+                 `${inPage[0].toFixed(1)} ms first, ` +
+                 `${median(inPage.slice(1)).toFixed(1)} ms median of 5 more`);
     assert.deepEqual(foreignRequests(requests, server.url), []);
     assert.deepEqual(errors, []);
     await page.close();

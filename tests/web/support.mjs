@@ -143,13 +143,18 @@ export function insPatchNames(ins) {
 }
 
 // Chooses a file on the page (a path, or {name, buffer}) and waits until the
-// page has shown the result; gives the page's state then.
+// page has shown the result of this choice (its measure "velqora-shown" is
+// taken once per file opened); gives the page's state then.
 export async function choose(page, file) {
   const payload = typeof file === 'string'
     ? file
     : { name: file.name, mimeType: 'application/octet-stream', buffer: file.buffer };
+  const shown = () => performance.getEntriesByName('velqora-shown').length;
+  const before = await page.evaluate(shown);
   await page.setInputFiles('#dump-input', payload);
-  await page.waitForFunction(() => document.body.dataset.state !== 'working');
+  await page.waitForFunction(
+    ([count]) => performance.getEntriesByName('velqora-shown').length > count,
+    [before]);
   return page.evaluate(() => document.body.dataset.state);
 }
 
