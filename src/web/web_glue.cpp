@@ -156,8 +156,10 @@ source_list patch_sources(byte_span dump) {
   // key shift 24.
   std::array<std::uint8_t, patch_count * patch_entry_size> memory{};
   for (std::size_t k = 0; k < patch_count; ++k) {
-    memory[k * patch_entry_size] = static_cast<std::uint8_t>(k / 64);
-    memory[k * patch_entry_size + 1] = static_cast<std::uint8_t>(k % 64);
+    memory[k * patch_entry_size] =
+        static_cast<std::uint8_t>(k / timbres_per_group);
+    memory[k * patch_entry_size + 1] =
+        static_cast<std::uint8_t>(k % timbres_per_group);
     memory[k * patch_entry_size + 2] = 24;
   }
   for_each_area_message(dump, patch_memory_area, [&](const dt1_message& m) {
@@ -233,7 +235,9 @@ void append_utf8(std::string& out, char32_t c) {
 // Length of the well-formed UTF-8 sequence at the start of `s` (no overlong
 // forms, no surrogates, nothing past U+10FFFF), or 0.
 std::size_t utf8_sequence(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const auto b = [&](std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
+  };
   const auto cont = [&](std::size_t i) {
     return i < s.size() && (b(i) & 0xC0) == 0x80;
   };
@@ -295,10 +299,11 @@ std::string base64(std::string_view bytes) {
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
+  const auto at = [&](std::size_t i) -> std::uint32_t {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+  };
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    const std::uint32_t group = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
     out.push_back(digits[(group >> 18) & 63]);
     out.push_back(digits[(group >> 12) & 63]);
     out.push_back(i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=');
