@@ -22,7 +22,7 @@ std::string hex_byte(std::uint8_t byte) {
 // nothing tells where the next one starts.
 class track_reader {
  public:
-  track_reader(byte_span file, track_extent track, track_sends& out)
+  track_reader(byte_span file, track_extent track, send_sink& out)
       : file_(file), track_(track), out_(out), position_(track.begin) {}
 
   std::optional<carrier_damage> read() {
@@ -144,15 +144,10 @@ class track_reader {
     return std::nullopt;
   }
 
-  void begin_send(file_run run) {
-    const std::size_t first = out_.runs.size();
-    out_.sends.push_back({tick_, track_.number, first, first});
-    add_run(run);
-  }
+  void begin_send(file_run run) { out_.begin_send(tick_, track_.number, run); }
 
   void add_run(file_run run) {
-    if (run.size > 0) out_.runs.push_back(run);
-    out_.sends.back().end_run = out_.runs.size();
+    if (run.size > 0) out_.add_run(run);
   }
 
   carrier_damage fault(std::size_t offset, const std::string& what) const {
@@ -168,7 +163,7 @@ class track_reader {
 
   byte_span file_;
   track_extent track_;
-  track_sends& out_;
+  send_sink& out_;
   std::size_t position_;
   std::uint64_t tick_ = 0;
   std::uint8_t running_status_ = 0;  // 0: none
@@ -179,7 +174,7 @@ class track_reader {
 }  // namespace
 
 std::optional<carrier_damage> read_track(byte_span file, track_extent track,
-                                         track_sends& out) {
+                                         send_sink& out) {
   return track_reader(file, track, out).read();
 }
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "carriers/carried_messages.h"
 #include "dump/timbre_name.h"
@@ -17,22 +16,18 @@ struct file_run {
   std::size_t size = 0;
 };
 
-// What the device receives at one moment of a track: an F0 event with its
-// continuation packets (kept together, so that no other track's bytes can
-// split the message), or an escape. Its runs are runs[first_run, end_run).
-struct timed_send {
-  std::uint64_t tick = 0;
-  std::size_t track = 0;  // counted from 1, in file order
-  std::size_t first_run = 0;
-  std::size_t end_run = 0;
-};
+// Receives what a track sends, as the reader meets it: an F0 event with its
+// continuation packets (one send, so that no other track's bytes can split
+// the message), or an escape. The runs of a send are its bytes in order.
+class send_sink {
+ public:
+  virtual void begin_send(std::uint64_t tick, std::size_t track,
+                          file_run first) = 0;
+  // More bytes of the send begun last; never empty.
+  virtual void add_run(file_run run) = 0;
 
-// The sends of the tracks read so far, each track's in its own time order.
-// Held as offsets into the file, so that reading a track allocates only when
-// these vectors grow and the bytes are copied once, in the final order.
-struct track_sends {
-  std::vector<timed_send> sends;
-  std::vector<file_run> runs;
+ protected:
+  ~send_sink() = default;
 };
 
 // Where a track's events lie: [begin, end) of the file. `end` is the
@@ -43,12 +38,12 @@ struct track_extent {
   std::size_t end = 0;
 };
 
-// Reads the events of one track and appends its sends to `out`. The events
+// Reads the events of one track and hands its sends to `out`. The events
 // up to the first damage are read; the damage, if any, is returned. A track
 // without an end-of-track event is damaged after all its events are read;
 // bytes after the end-of-track event are not read.
 std::optional<carrier_damage> read_track(byte_span file, track_extent track,
-                                         track_sends& out);
+                                         send_sink& out);
 
 }  // namespace velqora
 
