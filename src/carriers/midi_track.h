@@ -18,7 +18,8 @@ struct file_run {
 
 // Receives what a track sends, as the reader meets it: an F0 event with its
 // continuation packets (one send, so that no other track's bytes can split
-// the message), or an escape. The runs of a send are its bytes in order.
+// the message), or an escape. The runs of a send are its bytes in order;
+// the first is empty for an escape of no bytes.
 class send_sink {
  public:
   virtual void begin_send(std::uint64_t tick, std::size_t track,
