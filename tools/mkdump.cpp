@@ -1,5 +1,5 @@
 // velqora_mkdump SCRIPT OUTPUT: compiles a dump script (see dump_builder.h)
-// into a SysEx file.
+// into a SysEx file, a Standard MIDI File or a Sierra patch resource.
 // velqora_mkdump --synthetic BYTES OUTPUT: writes a synthetic dump of that
 // size for measuring.
 // Refuses to overwrite OUTPUT.
