@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "bank/read_bank.h"
 #include "dump/bank_title.h"
 #include "dump/output_channels.h"
 #include "dump/signatures.h"
 #include "dump_builder.h"
-#include "bank/read_bank.h"
 #include "ins/instrument_definition.h"
 
 namespace {

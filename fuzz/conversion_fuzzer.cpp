@@ -1,4 +1,5 @@
-// libFuzzer target over the whole conversion core: dump bytes in; console,
+// libFuzzer target over the whole conversion core: the bytes of a raw dump,
+// a Standard MIDI File or a Sierra resource in; console,
 // log and the text of every format out through in-memory channels. Besides
 // the sanitizers' checks it holds the core to what the files promise: the
 // definition always has its 148 lines, no name or title can add a line, the
@@ -11,9 +12,9 @@
 #include <string_view>
 
 #include "bank/read_bank.h"
+#include "carriers/input_carrier.h"
 #include "dump/bank_title.h"
 #include "dump/output_channels.h"
-#include "dump/signatures.h"
 #include "ins/instrument_definition.h"
 #include "midnam/midnam_document.h"
 #include "midnam_parse.h"
@@ -39,12 +40,17 @@ void require(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const velqora::byte_span dump(data, size);
+  const velqora::byte_span file(data, size);
   velqora::testing::recording_channels out;
-  if (!velqora::is_mt32_dump(dump, out)) return 0;
-  const std::string title =
-      velqora::derive_bank_title(dump, "fuzz/input.syx", out);
-  const velqora::bank names = velqora::read_bank(dump, title, out);
+  // Raw dumps, Standard MIDI Files and Sierra resources alike.
+  const auto input = velqora::recognise_input(file, out);
+  if (!input) return 0;
+  const velqora::byte_span dump = input->messages();
+  require(input->first_data_set < dump.size() || dump.empty());
+  const std::string title = velqora::derive_bank_title(
+      dump.subspan(input->first_data_set), "fuzz/input.syx", out);
+  velqora::file_offset_channels in_file_terms(input->carried, out);
+  const velqora::bank names = velqora::read_bank(dump, title, in_file_terms);
   const std::string definition = velqora::write_instrument_definition(names);
   out.print("\n\nGenerating INS file...\n\n");
   out.log("\nGenerating INS file...\n\n");

@@ -118,6 +118,46 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
   return dump;
 }
 
+song_and_dump synthetic_song(std::size_t size, std::uint32_t seed) {
+  const bytes source = synthetic_dump(size, seed);
+  song_and_dump made;
+  bytes tracks[2];
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    if (source[at] != 0xF0) continue;
+    std::size_t end = at + 1;
+    while (end < source.size() && source[end] != 0xF7) ++end;
+    if (end == source.size()) break;
+    const auto first = source.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = source.begin() + static_cast<std::ptrdiff_t>(end) + 1;
+    made.dump.insert(made.dump.end(), first, last);
+    // Message i plays at tick i: the tracks take turns, and the merge must
+    // interleave them.
+    bytes& track = tracks[count % 2];
+    const bytes delta = variable_length(count < 2 ? count : 2);
+    ++count;
+    const bytes length =
+        variable_length(static_cast<std::uint32_t>(last - first - 1));
+    track.insert(track.end(), delta.begin(), delta.end());
+    track.push_back(0xF0);
+    track.insert(track.end(), length.begin(), length.end());
+    track.insert(track.end(), first + 1, last);
+    at = end;
+  }
+  made.song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
+  for (bytes& track : tracks) {
+    for (std::uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    for (char c : {'M', 'T', 'r', 'k'})
+      made.song.push_back(static_cast<std::uint8_t>(c));
+    const auto track_size = static_cast<std::uint32_t>(track.size());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      made.song.push_back(static_cast<std::uint8_t>(track_size >> shift));
+    }
+    made.song.insert(made.song.end(), track.begin(), track.end());
+  }
+  return made;
+}
+
 namespace {
 
 // The bytes of raw and dt1 directives, wherever they go.

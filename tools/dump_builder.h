@@ -50,6 +50,16 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed = 1);
 // past 0FFFFFFF take 5 bytes, which no reader takes: a broken number.
 bytes variable_length(std::uint32_t value);
 
+// The messages of a synthetic dump of about `size` bytes (its noise left
+// out), as a format-1 song that deals them over two tracks in turn, message
+// i at tick i, so that reading it merges the tracks; and as a raw dump of the
+// same bytes in the same order.
+struct song_and_dump {
+  bytes song;
+  bytes dump;
+};
+song_and_dump synthetic_song(std::size_t size, std::uint32_t seed = 1);
+
 // Compiles a dump script. One directive a line; a line that starts with white
 // space continues the one before with more items; "#" starts a comment.
 //

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "bank/read_bank.h"
+#include "carriers/input_carrier.h"
 #include "cli/command_line.h"
 #include "cli/console_log.h"
 #include "cli/load_dump.h"
 #include "cli/output_path.h"
 #include "dump/bank_title.h"
-#include "dump/signatures.h"
 #include "ins/instrument_definition.h"
 #include "midnam/midnam_document.h"
 #include "reabank/reaper_bank.h"
@@ -109,18 +109,25 @@ int convert(const command_line& line, console_log& out) {
 
   const auto image = load_dump(line.input, out);
   if (!image) return exit_failed;
-  const byte_span dump = image->bytes();
-
-  if (!is_mt32_dump(dump, out)) {
+  const auto input = recognise_input(image->bytes(), out);
+  if (!input) {
     out.say("DONE!\n");
     return exit_failed;
   }
-  std::string title = derive_bank_title(dump, line.input, out);
+  const byte_span dump = input->messages();
+  std::string title =
+      derive_bank_title(dump.subspan(input->first_data_set), line.input, out);
 
   auto output = resolve_output_path(line.output, out);
   if (!output) return exit_failed;
 
-  const bank names = read_bank(dump, std::move(title), out);
+  bank names;
+  if (input->carrier == carried_input::kind::raw_dump) {
+    names = read_bank(dump, std::move(title), out);
+  } else {
+    file_offset_channels in_file_terms(input->carried, out);
+    names = read_bank(dump, std::move(title), in_file_terms);
+  }
   const std::string text =
       write_names(names, format_of(output->path), line.drums, out);
   if (!write_output(*output, text, out)) return exit_failed;
