@@ -9,11 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "bank/read_bank.h"
 #include "dump/bank_title.h"
 #include "dump/output_channels.h"
 #include "dump/signatures.h"
 #include "dump_builder.h"
-#include "ins/build_definition.h"
+#include "ins/instrument_definition.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ std::size_t convert(const bytes& dump) {
   discarding_channels out;
   if (!velqora::is_mt32_dump(dump, out)) return 0;
   const std::string title = velqora::derive_bank_title(dump, "bench.syx", out);
-  return velqora::build_instrument_definition(dump, title, out).size() +
+  return velqora::write_instrument_definition(
+             velqora::read_bank(dump, title, out))
+             .size() +
          out.written;
 }
 

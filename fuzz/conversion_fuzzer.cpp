@@ -1,17 +1,24 @@
-// libFuzzer target over the whole conversion core: dump bytes in; console,
-// log and definition text out through in-memory channels. Besides the
-// sanitizers' checks it holds the core to what the files promise: the
-// definition always has its 148 lines, and no name or title can add a line.
+// libFuzzer target over the whole conversion core: the bytes of a raw dump,
+// a Standard MIDI File or a Sierra resource in; console,
+// log and the text of every format out through in-memory channels. Besides
+// the sanitizers' checks it holds the core to what the files promise: the
+// definition always has its 148 lines, no name or title can add a line, the
+// REAPER bank has its 129, and every MIDNAM document parses with its 128
+// programs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "bank/read_bank.h"
+#include "carriers/input_carrier.h"
 #include "dump/bank_title.h"
 #include "dump/output_channels.h"
-#include "dump/signatures.h"
-#include "ins/build_definition.h"
+#include "ins/instrument_definition.h"
+#include "midnam/midnam_document.h"
+#include "midnam_parse.h"
+#include "reabank/reaper_bank.h"
 #include "recording_channels.h"
 
 namespace {
@@ -33,13 +40,32 @@ void require(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const velqora::byte_span dump(data, size);
+  const velqora::byte_span file(data, size);
   velqora::testing::recording_channels out;
-  if (!velqora::is_mt32_dump(dump, out)) return 0;
-  const std::string title =
-      velqora::derive_bank_title(dump, "fuzz/input.syx", out);
-  const std::string definition =
-      velqora::build_instrument_definition(dump, title, out);
+  // Raw dumps, Standard MIDI Files and Sierra resources alike.
+  const auto input = velqora::recognise_input(file, out);
+  if (!input) return 0;
+  const velqora::byte_span dump = input->messages();
+  require(input->first_data_set < dump.size() || dump.empty());
+  const std::string title = velqora::derive_bank_title(
+      dump.subspan(input->first_data_set), "fuzz/input.syx", out);
+  velqora::file_offset_channels in_file_terms(input->carried, out);
+  const velqora::bank names = velqora::read_bank(dump, title, in_file_terms);
+  const std::string definition = velqora::write_instrument_definition(names);
+  out.print("\n\nGenerating INS file...\n\n");
+  out.log("\nGenerating INS file...\n\n");
+
+  const std::string drums = velqora::write_drum_definition(names);
+  require(count(drums, "\r\n") == count(drums, "\n") &&
+          count(drums, "\r") == count(drums, "\n"));
+  std::size_t named_keys = 0;
+  for (const auto& key : names.rhythm_keys) named_keys += key.has_value();
+  require(count(drums, "\r\n") == 159 + named_keys);
+  const std::string reabank = velqora::write_reaper_bank(names);
+  require(count(reabank, "\r\n") == 129 && count(reabank, "\n") == 129);
+  const auto midnam =
+      velqora::testing::parse_midnam(velqora::write_midnam_document(names));
+  require(midnam.has_value() && midnam->patches.size() == 128);
 
   require(count(definition, "\r\n") == 148);
   require(count(definition, "\n") == 148);

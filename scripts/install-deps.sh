@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, where it is missing, from
-# Debian's packages: the compiler, CMake, Ninja and GoogleTest. With --all,
+# Debian's packages: the compiler, CMake, Ninja, GoogleTest and libxml2 (the
+# tests read every MIDNAM document with a real XML parser). With --all,
 # also what CI uses besides: clang (sanitizers, fuzzing), MinGW-w64 and Wine
 # (the Windows build and its tests) and dpkg-dev (the .deb). With --web, also
 # what the web page needs (scripts/build-web.sh and tests/web/): Emscripten,
@@ -22,6 +23,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
+[ -f /usr/include/libxml2/libxml/parser.h ] || missing+=(libxml2-dev)
 if $all; then
   command -v clang++ >/dev/null || missing+=(clang)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null ||

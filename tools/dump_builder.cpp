@@ -1,7 +1,11 @@
 #include "dump_builder.h"
 
-#include <charconv>
 #include <cstddef>
+#include <variant>
+
+#include "midi_file_script.h"
+#include "script_parser.h"
+#include "sierra_script.h"
 
 namespace velqora::dump_builder {
 
@@ -114,190 +118,145 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
   return dump;
 }
 
+song_and_dump synthetic_song(std::size_t size, std::uint32_t seed) {
+  const bytes source = synthetic_dump(size, seed);
+  song_and_dump made;
+  bytes tracks[2];
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    if (source[at] != 0xF0) continue;
+    std::size_t end = at + 1;
+    while (end < source.size() && source[end] != 0xF7) ++end;
+    if (end == source.size()) break;
+    const auto first = source.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = source.begin() + static_cast<std::ptrdiff_t>(end) + 1;
+    made.dump.insert(made.dump.end(), first, last);
+    // Message i plays at tick i: the tracks take turns, and the merge must
+    // interleave them.
+    bytes& track = tracks[count % 2];
+    const bytes delta = variable_length(count < 2 ? count : 2);
+    ++count;
+    const bytes length =
+        variable_length(static_cast<std::uint32_t>(last - first - 1));
+    track.insert(track.end(), delta.begin(), delta.end());
+    track.push_back(0xF0);
+    track.insert(track.end(), length.begin(), length.end());
+    track.insert(track.end(), first + 1, last);
+    at = end;
+  }
+  made.song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
+  for (bytes& track : tracks) {
+    for (std::uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
+    for (char c : {'M', 'T', 'r', 'k'})
+      made.song.push_back(static_cast<std::uint8_t>(c));
+    const auto track_size = static_cast<std::uint32_t>(track.size());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      made.song.push_back(static_cast<std::uint8_t>(track_size >> shift));
+    }
+    made.song.insert(made.song.end(), track.begin(), track.end());
+  }
+  return made;
+}
+
 namespace {
 
-struct script_parser {
-  std::string& error;
-  std::size_t line_number = 0;
-
-  bool fail(const std::string& why) {
-    error = "line " + std::to_string(line_number) + ": " + why;
-    return false;
+// The bytes of raw and dt1 directives, wherever they go.
+bytes loose_bytes(const directive& d) {
+  if (d.kind == "raw") return d.items;
+  const address where = {d.items[0], d.items[1], d.items[2]};
+  bytes message =
+      dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3));
+  if (d.kind == "dt1-wrong-checksum") {
+    std::uint8_t& checksum = message[message.size() - 2];
+    checksum = static_cast<std::uint8_t>((checksum + 1) % 128);
   }
+  return message;
+}
 
-  static bool parse_hex_byte(std::string_view text, std::uint8_t& value) {
-    if (text.size() != 2) return false;
-    unsigned v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + 2, v, 16);
-    if (ec != std::errc() || end != text.data() + 2) return false;
-    value = static_cast<std::uint8_t>(v);
-    return true;
-  }
+bool is_loose(const directive& d) {
+  return d.kind == "raw" || d.kind == "dt1" || d.kind == "dt1-wrong-checksum";
+}
 
-  static bool parse_number(std::string_view text, unsigned& value) {
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-  }
+// What the directives build: loose bytes, then at most one open section at a
+// time, each closed by the next or by the end of the script.
+class script_compiler {
+ public:
+  explicit script_compiler(std::string& error) : error_(error) {}
 
-  // A quoted text starting at `rest`; consumes it and an optional /WIDTH.
-  bool parse_text(std::string_view& rest, bytes& out) {
-    std::string text;
-    std::size_t i = 1;
-    for (; i < rest.size() && rest[i] != '"'; ++i) {
-      if (rest[i] != '\\' || i + 1 >= rest.size()) {
-        text.push_back(rest[i]);
-        continue;
-      }
-      const char escaped = rest[++i];
-      std::uint8_t value = 0;
-      if (escaped == 'r') {
-        text.push_back('\r');
-      } else if (escaped == 'n') {
-        text.push_back('\n');
-      } else if (escaped == 'x' &&
-                 parse_hex_byte(rest.substr(i + 1, 2), value)) {
-        text.push_back(static_cast<char>(value));
-        i += 2;
+  bool add(const directive& d) {
+    if (d.kind == "smf" || d.kind == "sierra") {
+      if (!close()) return false;
+      if (d.kind == "smf") {
+        auto file = midi_file_script::open(d, error_);
+        if (!file) return false;
+        section_ = std::move(*file);
       } else {
-        text.push_back(escaped);
+        auto resource = sierra_script::open(d, error_);
+        if (!resource) return false;
+        section_ = std::move(*resource);
       }
+      return true;
     }
-    if (i >= rest.size()) return fail("unterminated text");
-    rest.remove_prefix(i + 1);
-    if (!rest.empty() && rest.front() == '/') {
-      const std::size_t end = rest.find_first_of(" \t");
-      unsigned width = 0;
-      if (!parse_number(rest.substr(1, end == rest.npos ? rest.npos : end - 1),
-                        width)) {
-        return fail("bad text width");
-      }
-      rest.remove_prefix(end == rest.npos ? rest.size() : end);
-      const bytes padded = padded_text(text, width);
-      out.insert(out.end(), padded.begin(), padded.end());
-    } else {
-      out.insert(out.end(), text.begin(), text.end());
+    if (auto* file = std::get_if<midi_file_script>(&section_)) {
+      return is_loose(d) ? file->add_bytes(d, loose_bytes(d), error_)
+                         : file->add(d, error_);
     }
+    if (auto* resource = std::get_if<sierra_script>(&section_)) {
+      if (!is_loose(d)) return resource->add(d, error_);
+      resource->add_bytes(loose_bytes(d));
+      return true;
+    }
+    if (!is_loose(d)) {
+      error_ = line_fault(d.line, d.kind + " needs an smf or sierra section");
+      return false;
+    }
+    const bytes part = loose_bytes(d);
+    out_.insert(out_.end(), part.begin(), part.end());
     return true;
   }
 
-  bool parse_word(std::string_view word, bytes& out) {
-    if (word.starts_with("patch:")) {
-      unsigned values[3] = {};
-      std::string_view rest = word.substr(6);
-      for (unsigned& value : values) {
-        const std::size_t colon = rest.find(':');
-        if (!parse_number(rest.substr(0, colon), value) || value > 255) {
-          return fail("bad patch entry " + std::string(word));
-        }
-        rest = colon == rest.npos ? std::string_view() : rest.substr(colon + 1);
-      }
-      const bytes entry = patch_entry(static_cast<std::uint8_t>(values[0]),
-                                      static_cast<std::uint8_t>(values[1]),
-                                      static_cast<std::uint8_t>(values[2]));
-      out.insert(out.end(), entry.begin(), entry.end());
-      return true;
+  bool close() {
+    bytes part;
+    if (const auto* file = std::get_if<midi_file_script>(&section_)) {
+      part = file->finish();
+    } else if (const auto* resource = std::get_if<sierra_script>(&section_)) {
+      auto built = resource->finish(error_);
+      if (!built) return false;
+      part = std::move(*built);
     }
-    if (word.starts_with("timbre:")) {
-      std::string name(word.substr(7));
-      for (char& c : name) {
-        if (c == '_') c = ' ';
-      }
-      const bytes params = timbre_parameters(name);
-      out.insert(out.end(), params.begin(), params.end());
-      return true;
-    }
-    std::uint8_t value = 0;
-    const std::size_t star = word.find('*');
-    unsigned count = 1;
-    if (!parse_hex_byte(word.substr(0, star), value) ||
-        (star != word.npos && !parse_number(word.substr(star + 1), count))) {
-      return fail("bad item " + std::string(word));
-    }
-    out.insert(out.end(), count, value);
+    out_.insert(out_.end(), part.begin(), part.end());
+    section_ = std::monostate{};
     return true;
   }
 
-  bool parse_items(std::string_view rest, bytes& out) {
-    for (;;) {
-      const std::size_t start = rest.find_first_not_of(" \t");
-      if (start == rest.npos || rest[start] == '#') return true;
-      rest.remove_prefix(start);
-      if (rest.front() == '"') {
-        if (!parse_text(rest, out)) return false;
-        continue;
-      }
-      const std::size_t end = rest.find_first_of(" \t");
-      if (!parse_word(rest.substr(0, end), out)) return false;
-      rest.remove_prefix(end == rest.npos ? rest.size() : end);
-    }
-  }
-};
+  bytes take() { return std::move(out_); }
 
-struct directive {
-  std::string kind;
-  bytes items;
+ private:
+  std::string& error_;
+  bytes out_;
+  std::variant<std::monostate, midi_file_script, sierra_script> section_;
 };
 
 }  // namespace
 
+bytes variable_length(std::uint32_t value) {
+  bytes out = {static_cast<std::uint8_t>(value & 0x7F)};
+  for (value >>= 7; value != 0; value >>= 7) {
+    out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+  }
+  return out;
+}
+
 std::optional<bytes> compile_script(std::string_view script,
                                     std::string& error) {
-  script_parser parser{error};
-  std::vector<directive> directives;
-  while (!script.empty()) {
-    const std::size_t end = script.find('\n');
-    std::string_view line = script.substr(0, end);
-    script.remove_prefix(end == script.npos ? script.size() : end + 1);
-    ++parser.line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == line.npos || line[start] == '#') continue;
-    if (start > 0) {
-      if (directives.empty()) {
-        parser.fail("continuation without a directive");
-        return std::nullopt;
-      }
-      if (!parser.parse_items(line, directives.back().items)) {
-        return std::nullopt;
-      }
-      continue;
-    }
-    const std::size_t word_end = line.find_first_of(" \t");
-    directive next{std::string(line.substr(0, word_end)), {}};
-    if (next.kind != "dt1" && next.kind != "dt1-wrong-checksum" &&
-        next.kind != "raw") {
-      parser.fail("unknown directive " + next.kind);
-      return std::nullopt;
-    }
-    if (word_end != line.npos &&
-        !parser.parse_items(line.substr(word_end), next.items)) {
-      return std::nullopt;
-    }
-    if (next.kind != "raw" && next.items.size() < 3) {
-      parser.fail("dt1 needs a three-byte address");
-      return std::nullopt;
-    }
-    directives.push_back(std::move(next));
+  const auto directives = parse_script(script, error);
+  if (!directives) return std::nullopt;
+  script_compiler compiler(error);
+  for (const directive& d : *directives) {
+    if (!compiler.add(d)) return std::nullopt;
   }
-
-  bytes dump;
-  for (const directive& d : directives) {
-    if (d.kind == "raw") {
-      dump.insert(dump.end(), d.items.begin(), d.items.end());
-      continue;
-    }
-    const address where = {d.items[0], d.items[1], d.items[2]};
-    bytes message =
-        dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3));
-    if (d.kind == "dt1-wrong-checksum") {
-      std::uint8_t& checksum = message[message.size() - 2];
-      checksum = static_cast<std::uint8_t>((checksum + 1) % 128);
-    }
-    dump.insert(dump.end(), message.begin(), message.end());
-  }
-  return dump;
+  if (!compiler.close()) return std::nullopt;
+  return compiler.take();
 }
 
 }  // namespace velqora::dump_builder

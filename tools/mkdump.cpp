@@ -1,7 +1,10 @@
 // velqora_mkdump SCRIPT OUTPUT: compiles a dump script (see dump_builder.h)
-// into a SysEx file.
+// into a SysEx file, a Standard MIDI File or a Sierra patch resource.
 // velqora_mkdump --synthetic BYTES OUTPUT: writes a synthetic dump of that
 // size for measuring.
+// velqora_mkdump --synthetic-song BYTES SONG DUMP: the messages of such a
+// dump as a format-1 song and as a raw dump, for measuring the song's
+// reading against the dump's.
 // Refuses to overwrite OUTPUT.
 #include <cstdio>
 #include <fstream>
@@ -32,9 +35,16 @@ int main(int argc, char** argv) {
         static_cast<std::size_t>(std::stoull(argv[2])));
     return write_new(argv[3], dump) ? 0 : 1;
   }
+  if (argc == 5 && std::string(argv[1]) == "--synthetic-song") {
+    const auto files = velqora::dump_builder::synthetic_song(
+        static_cast<std::size_t>(std::stoull(argv[2])));
+    return write_new(argv[3], files.song) && write_new(argv[4], files.dump) ? 0
+                                                                            : 1;
+  }
   if (argc != 3) {
     std::cerr << "usage: velqora_mkdump SCRIPT OUTPUT\n"
-                 "       velqora_mkdump --synthetic BYTES OUTPUT\n";
+                 "       velqora_mkdump --synthetic BYTES OUTPUT\n"
+                 "       velqora_mkdump --synthetic-song BYTES SONG DUMP\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -9,6 +9,13 @@
 
 namespace velqora {
 
+// The format of the file written, chosen by the output name's extension.
+enum class output_format { ins, midnam, reabank };
+
+// ".midnam" and ".reabank" in any case; everything else, a name without an
+// extension included, is an instrument definition.
+output_format format_of(std::string_view path);
+
 struct output_file {
   std::string path;
   file_handle stream;

@@ -4,13 +4,18 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "bank/read_bank.h"
+#include "carriers/input_carrier.h"
+#include "cli/command_line.h"
 #include "cli/console_log.h"
 #include "cli/load_dump.h"
 #include "cli/output_path.h"
 #include "dump/bank_title.h"
-#include "dump/signatures.h"
-#include "ins/build_definition.h"
+#include "ins/instrument_definition.h"
+#include "midnam/midnam_document.h"
+#include "reabank/reaper_bank.h"
 
 namespace velqora {
 namespace {
@@ -32,16 +37,53 @@ void print_usage(console_log& out, std::string_view program) {
 void print_help(console_log& out, std::string_view program) {
   print_usage(out, program);
   out.print(
+      "       " + std::string(program) +
+      "  [--drums] [--]  syxfile  insfile\n"
       "\n"
       "  syxfile  the MT-32 SysEx dump to read; when it holds no \".\" and\n"
       "           is not found, \"syxfile.SYX\" is tried\n"
-      "  insfile  the instrument definition to write; \".INS\" is added when\n"
-      "           it holds no \".\". An existing file is never overwritten.\n"
+      "  insfile  the names file to write; its extension chooses the format:\n"
+      "             .midnam   MIDI Name Document (Ardour, Mixbus, Pro Tools,\n"
+      "                       Digital Performer), with the rhythm key names\n"
+      "             .reabank  REAPER bank\n"
+      "             other     instrument definition (Cakewalk, SONAR,\n"
+      "                       Qtractor, Sekaiju); \".INS\" is added when the\n"
+      "                       name holds no \".\"\n"
+      "           An existing file is never overwritten.\n"
+      "\n"
+      "Options, before the two arguments:\n"
+      "  --drums     in an instrument definition, also name the rhythm\n"
+      "              part's keys, and number every list line (Patch[0]=\n"
+      "              beside Patch[*]=) for readers that take only numbers\n"
+      "  --          end of the options\n"
+      "  -h, --help  this text\n"
+      "  --version   the banner alone\n"
       "\n"
       "A log of the run is written to \"log.txt\" in the current folder.\n"
       "\n"
       "Exit status: 0 the definition was written, 1 the run was refused or\n"
       "failed, 2 wrong arguments.\n");
+}
+
+// The text of the file, in the format its name asks for, announced on the
+// console and in the log.
+std::string write_names(const bank& names, output_format format, bool drums,
+                        console_log& out) {
+  const char* kind = format == output_format::midnam    ? "MIDNAM"
+                     : format == output_format::reabank ? "REABANK"
+                                                        : "INS";
+  out.print(std::string("\n\nGenerating ") + kind + " file...\n\n");
+  out.log(std::string("\nGenerating ") + kind + " file...\n\n");
+  switch (format) {
+    case output_format::midnam:
+      return write_midnam_document(names);
+    case output_format::reabank:
+      return write_reaper_bank(names);
+    case output_format::ins:
+      break;
+  }
+  return drums ? write_drum_definition(names)
+               : write_instrument_definition(names);
 }
 
 // Writes the definition and closes the file; a failed write leaves no
@@ -60,27 +102,35 @@ bool write_output(output_file& output, const std::string& text,
   return false;
 }
 
-int convert(const char* input_argument, const char* output_argument,
-            console_log& out) {
+int convert(const command_line& line, console_log& out) {
   out.log(with_version("Velqora v%.2f  Log File") + "    " +
           std::string(credit) + "\n======================\nInput file: \"" +
-          input_argument + "\"\n\n");
+          std::string(line.input) + "\"\n\n");
 
-  const auto image = load_dump(input_argument, out);
+  const auto image = load_dump(line.input, out);
   if (!image) return exit_failed;
-  const byte_span dump = image->bytes();
-
-  if (!is_mt32_dump(dump, out)) {
+  const auto input = recognise_input(image->bytes(), out);
+  if (!input) {
     out.say("DONE!\n");
     return exit_failed;
   }
-  const std::string title = derive_bank_title(dump, input_argument, out);
+  const byte_span dump = input->messages();
+  std::string title =
+      derive_bank_title(dump.subspan(input->first_data_set), line.input, out);
 
-  auto output = resolve_output_path(output_argument, out);
+  auto output = resolve_output_path(line.output, out);
   if (!output) return exit_failed;
 
-  const std::string definition = build_instrument_definition(dump, title, out);
-  if (!write_output(*output, definition, out)) return exit_failed;
+  bank names;
+  if (input->carrier == carried_input::kind::raw_dump) {
+    names = read_bank(dump, std::move(title), out);
+  } else {
+    file_offset_channels in_file_terms(input->carried, out);
+    names = read_bank(dump, std::move(title), in_file_terms);
+  }
+  const std::string text =
+      write_names(names, format_of(output->path), line.drums, out);
+  if (!write_output(*output, text, out)) return exit_failed;
 
   out.say("DONE!\n");
   return exit_written;
@@ -95,17 +145,22 @@ int run_conversion(int argc, const char* const* argv) {
   const std::string_view program =
       (argc > 0 && argv[0] != nullptr) ? argv[0] : "velqora";
 
-  if (argc == 2) {
-    const std::string_view option = argv[1];
-    if (option == "--help" || option == "-h") {
+  const command_line line = parse_command_line(argc, argv);
+  switch (line.what) {
+    case command_line::request::help:
       print_help(out, program);
       return exit_written;
-    }
-    if (option == "--version") return exit_written;
-  }
-  if (argc != 3) {
-    print_usage(out, program);
-    return exit_usage;
+    case command_line::request::version:
+      return exit_written;
+    case command_line::request::usage:
+      if (!line.unknown_option.empty()) {
+        out.warn("Unknown option \"" + std::string(line.unknown_option) +
+                 "\".\n");
+      }
+      print_usage(out, program);
+      return exit_usage;
+    case command_line::request::convert:
+      break;
   }
 
   std::string reason;
@@ -114,7 +169,7 @@ int run_conversion(int argc, const char* const* argv) {
               "\n");
     return exit_failed;
   }
-  int status = convert(argv[1], argv[2], out);
+  int status = convert(line, out);
   if (!out.close_log() && status == exit_written) {
     out.error("Cannot write \"" + std::string(log_path) +
               "\": " + system_reason() + "\n");

@@ -6,33 +6,50 @@
 #include "dump/signatures.h"
 
 namespace velqora {
+namespace {
+
+// Preset index 0 to 127 as the group and number the device shows.
+named_patch preset_patch(const name_table<preset_timbre_count>& presets,
+                         std::size_t index) {
+  const auto group = index < timbres_per_group ? name_source::kind::group_a
+                                               : name_source::kind::group_b;
+  return {presets[index],
+          {group, static_cast<std::uint8_t>(index % timbres_per_group)}};
+}
+
+}  // namespace
+
 patch_list initial_patch_list(const name_table<preset_timbre_count>& presets) {
   patch_list patches{};
-  for (std::size_t k = 0; k < patch_count; ++k) patches[k] = presets[k];
+  for (std::size_t k = 0; k < patch_count; ++k) {
+    patches[k] = preset_patch(presets, k);
+  }
   return patches;
 }
 
-timbre_name name_patch(const patch_entry& entry, const timbre_name& current,
-                       const name_table<preset_timbre_count>& presets,
-                       const custom_timbre_catalog& customs) {
+std::optional<named_patch> name_patch(
+    const patch_entry& entry, const name_table<preset_timbre_count>& presets,
+    const custom_timbre_catalog& customs) {
   switch (entry.group) {
     case 0:
+      // Group A numbers past 63 reach into group B, as the table runs on.
       if (entry.key_shift != 0 && entry.number < preset_timbre_count) {
-        return presets[entry.number];
+        return preset_patch(presets, entry.number);
       }
-      return current;
+      return std::nullopt;
     case 1:
       if (entry.number < timbres_per_group) {
-        return presets[timbres_per_group + entry.number];
+        return preset_patch(presets, timbres_per_group + entry.number);
       }
-      return current;
+      return std::nullopt;
     case 2:
       if (entry.number < custom_timbre_count) {
-        return customs.names[entry.number];
+        return named_patch{customs.names[entry.number],
+                           {name_source::kind::memory, entry.number}};
       }
-      return current;
+      return std::nullopt;
     default:
-      return current;
+      return std::nullopt;
   }
 }
 
@@ -44,11 +61,11 @@ namespace {
 constexpr std::size_t patch_message_skip =
     message_data_offset + patches_per_message * patch_entry_size + 1;
 
-void name_and_report(timbre_name& slot, const patch_entry& entry,
+void name_and_report(named_patch& slot, const patch_entry& entry,
                      const name_table<preset_timbre_count>& presets,
                      const custom_timbre_catalog& customs,
                      output_channels& out) {
-  slot = name_patch(entry, slot, presets, customs);
+  if (const auto named = name_patch(entry, presets, customs)) slot = *named;
   out.log(slot.text());
   out.log("\n");
   out.print(".");

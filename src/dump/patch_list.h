@@ -4,10 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "dump/custom_timbres.h"
 #include "dump/message_scan.h"
+#include "dump/name_source.h"
 #include "dump/output_channels.h"
 #include "dump/preset_timbres.h"
 #include "dump/timbre_name.h"
@@ -20,7 +23,15 @@ inline constexpr std::size_t patch_entry_size = 8;
 // Patches that one full patch-memory message of 256 data bytes carries.
 inline constexpr std::size_t patches_per_message = 32;
 
-using patch_list = name_table<patch_count>;
+// A patch's name and the timbre it was taken from.
+struct named_patch {
+  timbre_name name;
+  name_source source;
+
+  constexpr std::string_view text() const { return name.text(); }
+};
+
+using patch_list = std::array<named_patch, patch_count>;
 
 // The three bytes of a patch entry that decide its name.
 struct patch_entry {
@@ -32,12 +43,12 @@ struct patch_entry {
 // The starting list: slot k holds preset name k.
 patch_list initial_patch_list(const name_table<preset_timbre_count>& presets);
 
-// The name that a patch gets from `entry`, where `current` is the name its
-// slot holds now. Entries that name no timbre of the tables (rhythm, numbers
-// out of range, group A with key shift 0) leave the slot as it is.
-timbre_name name_patch(const patch_entry& entry, const timbre_name& current,
-                       const name_table<preset_timbre_count>& presets,
-                       const custom_timbre_catalog& customs);
+// The name that a patch gets from `entry`. Nothing for entries that name no
+// timbre of the tables (rhythm, numbers out of range, group A with key shift
+// 0): the slot keeps the name it has, and where that came from.
+std::optional<named_patch> name_patch(
+    const patch_entry& entry, const name_table<preset_timbre_count>& presets,
+    const custom_timbre_catalog& customs);
 
 // Takes the dump's patch-memory messages in file order and decides how they
 // are to be read; keeps no more than the four messages that a file-order

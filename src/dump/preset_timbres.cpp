@@ -35,15 +35,8 @@ constexpr std::array<std::string_view, preset_timbre_count> preset_names = {
     "OneNoteJam", "WaterBells", "JungleTune",
 };
 
-constexpr name_table<preset_timbre_count> make_preset_timbres() {
-  name_table<preset_timbre_count> table{};
-  for (std::size_t i = 0; i < preset_timbre_count; ++i) {
-    table[i] = timbre_name::from_text(preset_names[i]);
-  }
-  return table;
-}
-
-constexpr name_table<preset_timbre_count> preset_table = make_preset_timbres();
+constexpr name_table<preset_timbre_count> preset_table =
+    make_name_table(preset_names);
 
 }  // namespace
 

@@ -24,6 +24,11 @@ struct timbre_name {
     return {bytes.data(), n};
   }
 
+  // No name to show: empty, or spaces alone (a slot padded but never named).
+  constexpr bool blank() const {
+    return text().find_first_not_of(' ') == std::string_view::npos;
+  }
+
   // The first 10 characters of `text`, up to its first zero byte.
   static constexpr timbre_name from_text(std::string_view text) {
     timbre_name name;
@@ -41,6 +46,16 @@ struct timbre_name {
 
 template <std::size_t N>
 using name_table = std::array<timbre_name, N>;
+
+// A table of the device's own names, built while compiling.
+template <std::size_t N>
+constexpr name_table<N> make_name_table(
+    const std::array<std::string_view, N>& texts) {
+  name_table<N> table{};
+  for (std::size_t i = 0; i < N; ++i)
+    table[i] = timbre_name::from_text(texts[i]);
+  return table;
+}
 
 // Bytes of a dump that would break the line structure of the log or the
 // instrument definition (carriage return, line feed) are written as spaces;

@@ -1,6 +1,8 @@
 #include "ins/instrument_definition.h"
 
-#include <string>
+#include <string_view>
+
+#include "bank/shown_names.h"
 
 namespace velqora {
 namespace {
@@ -8,6 +10,8 @@ namespace {
 constexpr std::string_view rule =
     "; ----------------------------------------------------------------------";
 constexpr std::string_view bank_suffix = " Patch Bank";
+constexpr std::string_view drum_names_suffix = " Drum Names";
+constexpr std::string_view drums_suffix = " Drums";
 
 // Appends one line of the file: `parts` one after the other, then CR LF.
 template <typename... Parts>
@@ -26,27 +30,65 @@ void section(std::string& text, std::string_view heading) {
   line(text, "");
 }
 
-}  // namespace
-
-std::string write_instrument_definition(std::string_view bank_title,
-                                        const patch_list& patches,
-                                        output_channels& out) {
-  out.print("\n\nGenerating INS file...\n\n");
-  out.log("\nGenerating INS file...\n\n");
-
-  std::string text;
-  text.reserve(4096 + 3 * bank_title.size());
+void patch_names(std::string& text, const bank& names, bool placeholders) {
   section(text, ".Patch Names");
   line(text, "");
-  line(text, "[", bank_title, bank_suffix, "]");
-  for (std::size_t k = 0; k < patches.size(); ++k) {
-    line(text, std::to_string(k), "=", patches[k].text());
+  line(text, "[", names.title, bank_suffix, "]");
+  for (std::size_t k = 0; k < names.patches.size(); ++k) {
+    const named_patch& patch = names.patches[k];
+    if (placeholders) {
+      line(text, std::to_string(k), "=", shown_patch_name(patch));
+    } else {
+      line(text, std::to_string(k), "=", patch.text());
+    }
   }
+}
+
+// "Entry[*]=value" and its numbered twin "Entry[0]=value".
+void both_forms(std::string& text, std::string_view entry,
+                std::string_view every, std::string_view first,
+                std::string_view title, std::string_view suffix) {
+  line(text, entry, "[", every, "]=", title, suffix);
+  line(text, entry, "[", first, "]=", title, suffix);
+}
+
+}  // namespace
+
+std::string write_instrument_definition(const bank& names) {
+  std::string text;
+  text.reserve(4096 + 3 * names.title.size());
+  patch_names(text, names, false);
   section(text, ".Note Names");
   section(text, ".Instrument Definitions");
   line(text, "");
-  line(text, "[", bank_title, bank_suffix, "]");
-  line(text, "Patch[*]=", bank_title, bank_suffix);
+  line(text, "[", names.title, bank_suffix, "]");
+  line(text, "Patch[*]=", names.title, bank_suffix);
+  return text;
+}
+
+std::string write_drum_definition(const bank& names) {
+  const std::string_view title = names.title;
+  std::string text;
+  text.reserve(6144 + 12 * title.size());
+  patch_names(text, names, true);
+  section(text, ".Note Names");
+  line(text, "");
+  line(text, "[", title, drum_names_suffix, "]");
+  for (std::size_t k = 0; k < names.rhythm_keys.size(); ++k) {
+    if (const auto& key = names.rhythm_keys[k]) {
+      line(text, std::to_string(first_rhythm_key + k), "=", key->name.text());
+    }
+  }
+  section(text, ".Instrument Definitions");
+  line(text, "");
+  line(text, "[", title, bank_suffix, "]");
+  both_forms(text, "Patch", "*", "0", title, bank_suffix);
+  line(text, "");
+  line(text, "[", title, drums_suffix, "]");
+  both_forms(text, "Patch", "*", "0", title, bank_suffix);
+  both_forms(text, "Key", "*,*", "0,0", title, drum_names_suffix);
+  line(text, "Drum[*,*]=1");
+  line(text, "Drum[0,0]=1");
   return text;
 }
 

@@ -2,21 +2,24 @@
 #define VELQORA_INS_INSTRUMENT_DEFINITION_H_
 
 #include <string>
-#include <string_view>
 
-#include "dump/output_channels.h"
-#include "dump/patch_list.h"
+#include "bank/bank.h"
 
 namespace velqora {
 
-// The instrument definition file: one patch names list of 128 entries titled
-// "<title> Patch Bank" and one instrument of the same name that uses it for
-// all banks. Every line ends in CR LF, on every platform, as sequencers
-// expect. Names and title are written as they stand, trailing spaces
-// included. Announces itself on the console and in the log.
-std::string write_instrument_definition(std::string_view bank_title,
-                                        const patch_list& patches,
-                                        output_channels& out);
+// The instrument definition file (".INS"): one patch names list of 128
+// entries titled "<title> Patch Bank" and one instrument of the same name
+// that uses it for all banks. Every line ends in CR LF, on every platform, as
+// sequencers expect. Names and title are written as they stand, trailing
+// spaces included.
+std::string write_instrument_definition(const bank& names);
+
+// The fuller definition: the same, plus the rhythm key names as the note
+// list "<title> Drum Names" and a second instrument "<title> Drums" for the
+// rhythm part; each instrument line has a numbered twin (Patch[0]= beside
+// Patch[*]=) for readers that take only digits in brackets, and an empty
+// patch name shows a placeholder.
+std::string write_drum_definition(const bank& names);
 
 }  // namespace velqora
 

@@ -19,9 +19,6 @@
   const withRhythm = $('with-rhythm');
   const rhythmOption = $('rhythm-option');
 
-  // Must match velqora_web_option in web_glue.cpp.
-  const OPTION_RHYTHM_NAMES = 1;
-
   // The compiled core, made on first use. An instance that failed (it ran out
   // of memory, say) is dropped and the next file gets a fresh one.
   let corePromise = null;
@@ -169,8 +166,8 @@
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (ticket !== latest) return;
-      converted = await convert(bytes, file.name,
-                                withRhythm.checked ? OPTION_RHYTHM_NAMES : 0);
+      // Every file comes at once; the rhythm choice picks one at download.
+      converted = await convert(bytes, file.name, 0);
     } catch (e) {
       if (ticket !== latest) return;
       statusLine.textContent = '';

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/shown_names.h"
 #include "dump_builder.h"
 #include "recording_channels.h"
 
@@ -26,31 +27,44 @@ custom_timbre_catalog two_customs() {
 struct rule_case {
   const char* why;
   patch_entry entry;
+  // Empty for an entry that leaves the slot as it is.
   std::string name;
+  std::string source;
 };
 
-// The slot being named starts as "ElecPiano3", preset 5, as patch 5 would.
 TEST(NamePatch, AppliesEachGroupRule) {
   const rule_case cases[] = {
-      {"group A with key shift", {0, 3, 24}, "ElecPiano1"},
-      {"group A key shift 0 keeps the slot", {0, 3, 0}, "ElecPiano3"},
-      {"group A reaches into group B", {0, 64, 1}, "Acou Bass1"},
-      {"group A past the table keeps the slot", {0, 128, 24}, "ElecPiano3"},
-      {"group B number 0", {1, 0, 0}, "Acou Bass1"},
-      {"group B number 63", {1, 63, 24}, "JungleTune"},
-      {"group B past the group keeps the slot", {1, 64, 24}, "ElecPiano3"},
-      {"memory timbre with trailing spaces", {2, 0, 24}, "Lead 1    "},
-      {"memory slot never filled is empty", {2, 2, 24}, ""},
-      {"memory past the table keeps the slot", {2, 64, 24}, "ElecPiano3"},
-      {"rhythm keeps the slot", {3, 0, 24}, "ElecPiano3"},
-      {"unknown group keeps the slot", {9, 0, 24}, "ElecPiano3"},
+      {"group A with key shift", {0, 3, 24}, "ElecPiano1", "A4"},
+      {"group A key shift 0 keeps the slot", {0, 3, 0}, "", ""},
+      {"group A reaches into group B", {0, 64, 1}, "Acou Bass1", "B1"},
+      {"group A past the table keeps the slot", {0, 128, 24}, "", ""},
+      {"group B number 0", {1, 0, 0}, "Acou Bass1", "B1"},
+      {"group B number 63", {1, 63, 24}, "JungleTune", "B64"},
+      {"group B past the group keeps the slot", {1, 64, 24}, "", ""},
+      {"memory timbre with trailing spaces", {2, 0, 24}, "Lead 1    ", "M1"},
+      {"memory slot never filled is empty", {2, 2, 24}, "", "M3"},
+      {"memory past the table keeps the slot", {2, 64, 24}, "", ""},
+      {"rhythm keeps the slot", {3, 0, 24}, "", ""},
+      {"unknown group keeps the slot", {9, 0, 24}, "", ""},
   };
   const auto& presets = preset_timbres();
   const auto customs = two_customs();
   for (const auto& c : cases) {
-    EXPECT_EQ(name_patch(c.entry, presets[5], presets, customs).text(), c.name)
-        << c.why;
+    const auto named = name_patch(c.entry, presets, customs);
+    ASSERT_EQ(named.has_value(), !c.source.empty()) << c.why;
+    if (!named) continue;
+    EXPECT_EQ(named->text(), c.name) << c.why;
+    EXPECT_EQ(source_label(named->source), c.source) << c.why;
   }
+}
+
+TEST(InitialPatchList, NamesEachPatchAfterThePresetOfItsNumber) {
+  const patch_list patches = initial_patch_list(preset_timbres());
+  EXPECT_EQ(patches[0].text(), "AcouPiano1");
+  EXPECT_EQ(source_label(patches[0].source), "A1");
+  EXPECT_EQ(patches[64].text(), "Acou Bass1");
+  EXPECT_EQ(source_label(patches[64].source), "B1");
+  EXPECT_EQ(source_label(patches[127].source), "B64");
 }
 
 bytes patch_message(std::uint8_t middle, std::size_t entries,

@@ -1,0 +1,40 @@
+#include "bank/read_bank.h"
+
+#include <utility>
+
+#include "dump/custom_timbres.h"
+#include "dump/message_scan.h"
+#include "dump/preset_timbres.h"
+
+namespace velqora {
+
+bank read_bank(byte_span dump, std::string title, output_channels& out) {
+  const auto& presets = preset_timbres();
+  bank result;
+  result.title = std::move(title);
+  result.patches = initial_patch_list(presets);
+
+  // One walk over the dump feeds every reading and counts its oddities.
+  custom_timbre_collector timbres(dump);
+  patch_message_collector patch_messages;
+  rhythm_setup rhythm = power_on_rhythm_setup();
+  part_channel_setup channels = power_on_part_channels();
+  dump_oddities oddities;
+  message_reader reader(dump);
+  while (const auto message = reader.next(oddities)) {
+    if (message->area == timbre_memory_area) timbres.add(*message);
+    if (message->area == patch_memory_area) patch_messages.add(*message);
+    rhythm.apply(*message);
+    channels.apply(*message);
+  }
+  report_oddities(oddities, out);
+
+  const custom_timbre_catalog customs = catalog_custom_timbres(timbres, out);
+  resolve_patch_list(dump, patch_messages, presets, customs, result.patches,
+                     out);
+  result.rhythm_keys = name_rhythm_keys(rhythm, customs);
+  result.channels = channels_of(channels);
+  return result;
+}
+
+}  // namespace velqora

@@ -1,0 +1,125 @@
+#include "carriers/input_carrier.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <variant>
+
+#include "carriers/sierra_patches.h"
+#include "carriers/standard_midi_file.h"
+#include "dump/message_scan.h"
+#include "dump/signatures.h"
+
+namespace velqora {
+namespace {
+
+std::string hex_offset(std::size_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%" PRIx64,
+                static_cast<std::uint64_t>(offset));
+  return text;
+}
+
+std::string data_sets(std::size_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " MT-32 data set" : " MT-32 data sets");
+}
+
+void refuse(std::string_view line, output_channels& out) {
+  out.say(std::string(line) + "\nAborting...\n");
+}
+
+// The data sets that a message_reader would yield, without framing them:
+// it looks at every F0 of a stream once (no data byte is a status byte), and
+// yields those that start with the dump header and have their three address
+// bytes before any status byte and before the end.
+std::size_t count_data_sets(byte_span stream, std::size_t& first) {
+  std::size_t count = 0;
+  const std::uint8_t* const base = stream.data();
+  const std::size_t size = stream.size();
+  for (std::size_t at = 0; at < size; ++at) {
+    const void* hit = std::memchr(base + at, 0xF0, size - at);
+    if (hit == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
+    if (size - at < message_data_offset ||
+        !std::equal(dump_header.begin(), dump_header.end(), base + at) ||
+        ((base[at + 5] | base[at + 6] | base[at + 7]) & 0x80) != 0) {
+      continue;
+    }
+    if (count++ == 0) first = at;
+  }
+  return count;
+}
+
+// Counts the MT-32 data sets of a carried stream and finds the first; a
+// carrier without any is refused like a file that is no dump.
+std::optional<carried_input> accept_stream(carried_input input,
+                                           std::string_view carrier,
+                                           output_channels& out) {
+  const std::size_t count =
+      count_data_sets(input.messages(), input.first_data_set);
+  if (count == 0) {
+    refuse("No MT-32 data set found in this " + std::string(carrier) + ".",
+           out);
+    return std::nullopt;
+  }
+  out.say(std::string(carrier) + " with " + data_sets(count) + " found!\n");
+  return input;
+}
+
+}  // namespace
+
+std::optional<carried_input> recognise_input(byte_span file,
+                                             output_channels& out) {
+  carried_input input;
+  const bool raw_dump =
+      file.size() >= dump_header.size() &&
+      std::equal(dump_header.begin(), dump_header.end(), file.begin());
+  if (!raw_dump && is_standard_midi_file(file)) {
+    input.carrier = carried_input::kind::standard_midi_file;
+    auto reading = read_standard_midi_file(file);
+    if (const auto* refusal = std::get_if<carrier_refusal>(&reading)) {
+      refuse("Not a readable Standard MIDI File: " + refusal->reason + ".",
+             out);
+      return std::nullopt;
+    }
+    input.carried = std::move(std::get<carried_messages>(reading));
+    if (const auto& damage = input.carried.damage) {
+      out.warn("warning: the Standard MIDI File is damaged at offset " +
+               hex_offset(damage->offset) + ": " + damage->fault + "\n");
+    }
+    return accept_stream(std::move(input), "Standard MIDI File", out);
+  }
+  if (!raw_dump && is_sierra_patch_resource(file)) {
+    input.carrier = carried_input::kind::sierra_resource;
+    input.carried = sierra_patch_messages(file);
+    return accept_stream(std::move(input), "Sierra patch resource", out);
+  }
+  // Everything else is read as a raw dump, refused as today when it does
+  // not begin with an MT-32 data set.
+  if (!is_mt32_dump(file, out)) return std::nullopt;
+  input.raw = file;
+  return input;
+}
+
+void file_offset_channels::warn(std::string_view text) {
+  constexpr std::string_view marker = "(first at offset 0x";
+  const std::size_t at = text.find(marker);
+  if (at == std::string_view::npos) {
+    out_.warn(text);
+    return;
+  }
+  const std::size_t digits = at + marker.size();
+  const std::size_t end = text.find(')', digits);
+  const std::uint64_t stream_offset = std::strtoull(
+      std::string(text.substr(digits, end - digits)).c_str(), nullptr, 16);
+  std::string restated(text.substr(0, at + marker.size() - 2));
+  restated += hex_offset(carried_.file_offset(stream_offset));
+  restated += text.substr(end);
+  out_.warn(restated);
+}
+
+}  // namespace velqora

@@ -1,0 +1,65 @@
+#ifndef VELQORA_CARRIERS_INPUT_CARRIER_H_
+#define VELQORA_CARRIERS_INPUT_CARRIER_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "carriers/carried_messages.h"
+#include "dump/output_channels.h"
+#include "dump/timbre_name.h"
+
+namespace velqora {
+
+// The MT-32 set-up an input file holds, told apart by content, never by
+// name: a raw dump (.syx) read byte for byte; a Standard MIDI File ("MThd");
+// a Sierra patch resource (by its exact layout).
+struct carried_input {
+  enum class kind { raw_dump, standard_midi_file, sierra_resource };
+
+  kind carrier = kind::raw_dump;
+  // The input file, for a raw dump.
+  byte_span raw;
+  // The stream of messages a carrier made.
+  carried_messages carried;
+  // Where the first MT-32 data set starts in `messages()`: the title is the
+  // display text only when that message writes the display.
+  std::size_t first_data_set = 0;
+
+  // What a raw dump would hold: the file itself, or the carried stream.
+  byte_span messages() const {
+    return carrier == kind::raw_dump ? raw : byte_span(carried.stream);
+  }
+};
+
+// Recognises the carrier and says so on the console and in the log: "MT-32
+// sysex header found!" for a raw dump, a line naming the carrier and the
+// data sets it holds otherwise. Nothing when the file holds no MT-32 set-up
+// or cannot be read as its carrier; the reason has been given on the console
+// and in the log. Damage a carrier read past goes to the diagnostics channel.
+//
+// The result refers to `file`, which must outlive it.
+std::optional<carried_input> recognise_input(byte_span file,
+                                             output_channels& out);
+
+// The diagnostics of a reading of a carried stream name offsets of the
+// stream; this channel restates each "(first at offset 0x..)" as the offset
+// in the carrier's file, where the user can look it up.
+class file_offset_channels final : public output_channels {
+ public:
+  file_offset_channels(const carried_messages& carried, output_channels& out)
+      : carried_(carried), out_(out) {}
+
+  void print(std::string_view text) override { out_.print(text); }
+  void log(std::string_view text) override { out_.log(text); }
+  void warn(std::string_view text) override;
+
+ private:
+  const carried_messages& carried_;
+  output_channels& out_;
+};
+
+}  // namespace velqora
+
+#endif  // VELQORA_CARRIERS_INPUT_CARRIER_H_

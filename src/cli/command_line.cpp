@@ -1,0 +1,45 @@
+#include "cli/command_line.h"
+
+#include <vector>
+
+namespace velqora {
+
+command_line parse_command_line(int argc, const char* const* argv) {
+  command_line line;
+  std::vector<std::string_view> arguments;
+  bool help = false;
+  bool version = false;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i] != nullptr ? argv[i] : "";
+    // A lone "-" is a name, as most tools take it.
+    const bool is_option = !options_ended && arguments.empty() &&
+                           word.size() > 1 && word[0] == '-';
+    if (!is_option) {
+      arguments.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--drums") {
+      line.drums = true;
+    } else if (word == "--help" || word == "-h") {
+      help = true;
+    } else if (word == "--version") {
+      version = true;
+    } else {
+      line.unknown_option = word;
+      return line;
+    }
+  }
+  if (help) {
+    line.what = command_line::request::help;
+  } else if (version) {
+    line.what = command_line::request::version;
+  } else if (arguments.size() == 2) {
+    line.what = command_line::request::convert;
+    line.input = arguments[0];
+    line.output = arguments[1];
+  }
+  return line;
+}
+
+}  // namespace velqora

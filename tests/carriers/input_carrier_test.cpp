@@ -1,0 +1,116 @@
+#include "carriers/input_carrier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bank/read_bank.h"
+#include "dump_builder.h"
+#include "recording_channels.h"
+
+namespace velqora {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+bytes compiled(const std::string& script) {
+  std::string error;
+  const auto out = dump_builder::compile_script(script, error);
+  EXPECT_TRUE(out) << error;
+  return out.value_or(bytes{});
+}
+
+struct carrier_case {
+  const char* why;
+  std::string script;
+  bool accepted;
+  std::string said;  // on the console and in the log
+};
+
+TEST(RecogniseInput, TellsTheCarrierByContent) {
+  const std::string refused = "Not a valid MT-32 SysEx file.\nAborting...\n";
+  const carrier_case cases[] = {
+      {"a raw dump", "dt1 08 00 00 timbre:A\n", true,
+       "MT-32 sysex header found!\n"},
+      {"a song",
+       "smf 0 96\ntrack\nsysex-dt1 0 08 00 00 timbre:A\nend-of-track 0\n", true,
+       "Standard MIDI File with 1 MT-32 data set found!\n"},
+      {"a song without MT-32 data sets",
+       "smf 1 96\ntrack\ndelta 0 90 3C 40\nend-of-track 0\n", false,
+       "No MT-32 data set found in this Standard MIDI File.\nAborting...\n"},
+      {"a song whose header is cut", "raw 4D 54 68 64 00 00 00 06 00", false,
+       "Not a readable Standard MIDI File: the header chunk is cut short.\n"
+       "Aborting...\n"},
+      {"a Sierra resource", "sierra no-header\ntimbres timbre:A timbre:B\n",
+       true, "Sierra patch resource with 6 MT-32 data sets found!\n"},
+      {"a Sierra resource one byte long", "sierra header\nraw 00\n", false, ""},
+      {"a text file", "raw \"hello\"\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    const bytes file = compiled(c.script);
+    testing::recording_channels out;
+    const auto input = recognise_input(file, out);
+    EXPECT_EQ(input.has_value(), c.accepted) << c.why;
+    const std::string said = c.said.empty() ? refused : c.said;
+    EXPECT_EQ(out.console, said) << c.why;
+    if (c.said.empty()) continue;
+    EXPECT_EQ(out.run_log, said) << c.why;
+  }
+}
+
+// The names a carrier gives are those of a raw dump of the same data sets.
+TEST(RecogniseInput, ASongNamesThePatchesAsItsMessagesWould) {
+  const bytes song = compiled(
+      "smf 1 96\n"
+      "track\n"
+      "sysex 0 41 10 42 12 40 00 7F 00 41 F7\n"
+      "sysex-dt1 0 20 00 00 \"Two tracks\"\n"
+      "sysex-dt1 30 08 02 00 timbre:Late |7 00*40\n"
+      "end-of-track 0\n"
+      "track\n"
+      "sysex-dt1 10 08 00 00 timbre:Early\n"
+      "sysex-dt1 30 05 00 00 patch:2:1:24 patch:2:0:24 patch:3:0:24*30\n"
+      "sysex-dt1 0 03 01 10 00 64 07 01\n"
+      "end-of-track 0\n");
+  const bytes dump = compiled(
+      "raw F0 41 10 42 12 40 00 7F 00 41 F7\n"
+      "dt1 20 00 00 \"Two tracks\"\n"
+      "dt1 08 00 00 timbre:Early\n"
+      "dt1 08 02 00 timbre:Late 00*40\n"
+      "dt1 05 00 00 patch:2:1:24 patch:2:0:24 patch:3:0:24*30\n"
+      "dt1 03 01 10 00 64 07 01\n");
+  testing::recording_channels song_out;
+  const auto input = recognise_input(song, song_out);
+  ASSERT_TRUE(input.has_value());
+  EXPECT_EQ(input->messages().size(), dump.size());
+  const bank from_song = read_bank(input->messages(), "", song_out);
+  testing::recording_channels dump_out;
+  const bank from_dump = read_bank(dump, "", dump_out);
+  for (std::size_t k = 0; k < patch_count; ++k) {
+    EXPECT_EQ(from_song.patches[k].text(), from_dump.patches[k].text()) << k;
+  }
+  EXPECT_EQ(from_song.patches[0].text(), "Late      ");
+  EXPECT_EQ(from_song.rhythm_keys[0]->name.text(), "Early     ");
+  EXPECT_EQ(song_out.run_log.substr(song_out.run_log.find("Cataloging")),
+            dump_out.run_log);
+}
+
+TEST(FileOffsetChannels, RestatesStreamOffsetsAsFileOffsets) {
+  carried_messages carried;
+  carried.origins = {{0, 0x40}, {11, 0x80}};
+  testing::recording_channels out;
+  file_offset_channels channels(carried, out);
+  channels.warn("warning: 2 messages are cut short (first at offset 0xd)\n");
+  channels.warn("note: nothing to restate\n");
+  channels.print("p");
+  channels.log("l");
+  EXPECT_EQ(out.diagnostics,
+            "warning: 2 messages are cut short (first at offset 0x82)\n"
+            "note: nothing to restate\n");
+  EXPECT_EQ(out.console, "p");
+  EXPECT_EQ(out.run_log, "l");
+}
+
+}  // namespace
+}  // namespace velqora

@@ -1,0 +1,49 @@
+#ifndef VELQORA_TOOLS_SCRIPT_PARSER_H_
+#define VELQORA_TOOLS_SCRIPT_PARSER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump_builder.h"
+
+// The lines of a dump script (see compile_script) as directives, before any
+// of them is turned into bytes.
+namespace velqora::dump_builder {
+
+// A "|" or "|N" item: the bytes from `at` on go into a continuation packet
+// with delta time N (0 for "|").
+struct split_point {
+  std::size_t at = 0;
+  std::uint32_t delta = 0;
+};
+
+struct directive {
+  std::size_t line = 0;
+  std::string kind;
+  std::vector<std::string> arguments;   // the words the kind names, in order
+  std::optional<std::uint32_t> length;  // length=N
+  std::optional<std::uint32_t> tracks;  // tracks=N
+  bytes items;
+  std::vector<split_point> splits;
+};
+
+// On a fault, nothing, and `error` says where and why.
+std::optional<std::vector<directive>> parse_script(std::string_view script,
+                                                   std::string& error);
+
+// "line N: why".
+std::string line_fault(std::size_t line, std::string_view why);
+
+// A decimal number of the script.
+bool parse_number(std::string_view text, std::uint32_t& value);
+
+// Two hex digits.
+bool parse_hex_byte(std::string_view text, std::uint8_t& value);
+
+}  // namespace velqora::dump_builder
+
+#endif  // VELQORA_TOOLS_SCRIPT_PARSER_H_
