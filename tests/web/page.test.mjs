@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  buildDump, checkSetUp, choose, download, fileUrl, insPatchNames,
+  buildDump, checkSetUp, choose, commandLineFile, download, fileUrl, insPatchNames,
   launchBrowser, pageDir, pageFiles, patchRows, root, runCommandLine,
   startServer, tempDir,
 } from './support.mjs';
@@ -136,6 +136,25 @@ describe('a game upload (tests/golden/dumps/game_upload.dump)', () => {
   });
 });
 
+describe('songs and Sierra resources', () => {
+  for (const example of ['song.mid', 'PATCH.001']) {
+    test(`examples/${example}: the names and the .INS of the command line`, async () => {
+      const bytes = fs.readFileSync(path.join(root, 'examples', example));
+      const stem = example.slice(0, example.lastIndexOf('.'));
+      const cli = runCommandLine(bytes, example, stem);
+      assert.equal(cli.status, 0);
+      const { page } = await openPage();
+      assert.equal(await choose(page, { name: example, buffer: bytes }), 'written');
+      const rows = await patchRows(page);
+      assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
+      const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+      assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
+      assert.ok((await download(page, '#download-ins')).bytes.equals(cli.ins));
+      await page.close();
+    });
+  }
+});
+
 describe('a refused file', () => {
   test('shows why, and the previous result is gone', async () => {
     const text = Buffer.from('these are not MIDI bytes\n');
@@ -177,7 +196,7 @@ describe('a refused file', () => {
 });
 
 describe('the download buttons', () => {
-  test('.INS by mouse and by keyboard; the files not made yet stay out of reach', async () => {
+  test('.INS by mouse and by keyboard', async () => {
     const { page } = await openPage();
     // Before any file: nothing to download.
     assert.equal(await page.isVisible('#download-ins'), false);
@@ -192,13 +211,34 @@ describe('the download buttons', () => {
     const byKeyboard = await download(page, '#download-ins', { keyboard: true });
     assert.ok(byKeyboard.bytes.equals(byMouse.bytes));
     assert.ok(byMouse.bytes.equals(runCommandLine(demoBytes, 'PATCH.001', 'PATCH').ins));
+    await page.close();
+  });
 
-    for (const id of ['#download-midnam', '#download-reabank']) {
-      assert.equal(await page.isVisible(id), false, `${id} shown`);
-      assert.equal(await page.isDisabled(id), true, `${id} enabled`);
+  test('every format, each the command line\'s file byte for byte', async () => {
+    const { page } = await openPage();
+    await choose(page, { name: 'demo.syx', buffer: demoBytes });
+    const formats = [
+      ['#download-midnam', [], 'demo.midnam'],
+      ['#download-reabank', [], 'demo.reabank'],
+    ];
+    for (const [id, args, output] of formats) {
+      assert.equal(await page.isVisible(id), true, `${id} hidden`);
+      const file = await download(page, id);
+      assert.equal(file.name, output);
+      assert.ok(file.bytes.equals(commandLineFile(demoBytes, 'demo.syx', args, output)),
+                `${id} differs from the command line's ${output}`);
     }
-    assert.equal(await page.isDisabled('#with-rhythm'), true);
-    assert.equal(await page.$$eval('#rhythm tbody tr', (r) => r.length), 0);
+    // The rhythm choice gives the --drums definition.
+    await page.check('#with-rhythm');
+    const drums = await download(page, '#download-ins');
+    assert.equal(drums.name, 'demo.INS');
+    assert.ok(drums.bytes.equals(
+      commandLineFile(demoBytes, 'demo.syx', ['--drums'], 'demo.INS')));
+    // The power-on rhythm keys: 34 from 35 (Acou BD) to 75 (Claves).
+    const keys = await page.$$eval('#rhythm tbody tr',
+      (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+    assert.equal(keys.length, 34);
+    assert.deepEqual(keys[0].slice(0, 2), ['35', 'Acou BD']);
     await page.close();
   });
 

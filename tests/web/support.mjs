@@ -128,6 +128,20 @@ export function runCommandLine(dumpBytes, name, stem) {
   }
 }
 
+// `velqora ...args <name> <output>` in a fresh folder holding only the dump
+// as `name`: the bytes of the file it writes, or null.
+export function commandLineFile(dumpBytes, name, args, output) {
+  const folder = tempDir();
+  try {
+    fs.writeFileSync(path.join(folder, name), dumpBytes);
+    spawnSync(binary, [...args, name, output], { cwd: folder });
+    const written = path.join(folder, output);
+    return fs.existsSync(written) ? fs.readFileSync(written) : null;
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 // The patch names of a definition, from its lines "k=name".
 export function insPatchNames(ins) {
   const lines = ins.toString('latin1').split('\r\n');
