@@ -9,9 +9,11 @@
 #include "bank/read_bank.h"
 #include "cli/command_line.h"
 #include "cli/console_log.h"
+#include "cli/file_names.h"
 #include "cli/load_dump.h"
 #include "cli/output_path.h"
 #include "dump/bank_title.h"
+#include "dump/byte_source.h"
 #include "dump/signatures.h"
 #include "ins/instrument_definition.h"
 #include "midnam/midnam_document.h"
@@ -97,32 +99,52 @@ bool write_output(output_file& output, const std::string& text,
   const bool closed = std::fclose(stream) == 0;
   if (written && closed) return true;
   if (reason.empty()) reason = system_reason();
-  out.error("Cannot write \"" + output.path + "\": " + reason + "\n");
-  std::remove(output.path.c_str());
+  const std::string before = "Cannot write \"";
+  const std::string after = "\": " + reason + "\n";
+  out.error(before + output.path + after,
+            before + logged_name(output.path) + after);
+  remove_file(output.path);
   return false;
+}
+
+// A definition that will not be written leaves no empty file behind.
+void discard_output(output_file& output) {
+  std::fclose(output.stream.release());
+  remove_file(output.path);
 }
 
 int convert(const command_line& line, console_log& out) {
   out.log(with_version("Velqora v%.2f  Log File") + "    " +
           std::string(credit) + "\n======================\nInput file: \"" +
-          std::string(line.input) + "\"\n\n");
+          logged_name(line.input) + "\"\n\n");
 
-  const auto image = load_dump(line.input, out);
-  if (!image) return exit_failed;
-  const byte_span dump = image->bytes();
+  auto input = load_dump(line.input, out);
+  if (!input) return exit_failed;
+  // The header test and the title look at the first bytes alone.
+  head_first_source dump(*input);
+  if (input->failed()) {
+    report_read_failure(*input, read_failure::input_failed, out);
+    return exit_failed;
+  }
 
-  if (!is_mt32_dump(dump, out)) {
+  if (!is_mt32_dump(dump.head(), out)) {
     out.say("DONE!\n");
     return exit_failed;
   }
-  std::string title = derive_bank_title(dump, line.input, out);
+  std::string title =
+      derive_bank_title(dump.head(), logged_name(line.input), out);
 
   auto output = resolve_output_path(line.output, out);
   if (!output) return exit_failed;
 
-  const bank names = read_bank(dump, std::move(title), out);
+  const bank_reading reading = read_bank(dump, std::move(title), out);
+  if (reading.failure != read_failure::none) {
+    report_read_failure(*input, reading.failure, out);
+    discard_output(*output);
+    return exit_failed;
+  }
   const std::string text =
-      write_names(names, format_of(output->path), line.drums, out);
+      write_names(reading.names, format_of(output->path), line.drums, out);
   if (!write_output(*output, text, out)) return exit_failed;
 
   out.say("DONE!\n");
