@@ -35,7 +35,9 @@ TEST(ReadWhole, ReadsUpToTheCapAndRefusesPastIt) {
     bool too_large = !c.too_large;
     EXPECT_EQ(read_whole(source, c.cap, read, too_large), c.read) << c.size;
     EXPECT_EQ(too_large, c.too_large) << c.size;
-    if (c.read) EXPECT_EQ(read, input) << c.size;
+    if (c.read) {
+      EXPECT_EQ(read, input) << c.size;
+    }
   }
 }
 
