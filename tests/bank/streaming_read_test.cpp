@@ -226,7 +226,8 @@ TEST(StreamingRead, TheHeadIsHandedOutFirstAndAgainAfterARewind) {
       ASSERT_TRUE(source.rewind());
     }
   }
-  memory_source short_input(bytes{0xF0, 0x41});
+  const bytes short_dump = {0xF0, 0x41};
+  memory_source short_input(short_dump);
   EXPECT_EQ(head_first_source(short_input).head().size(), 2u);
 }
 
