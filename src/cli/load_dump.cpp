@@ -19,6 +19,9 @@ bool is_folder(const std::string& path) {
 
 file_source::file_source(file_handle file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {
+  // The reader asks for whole blocks: they go straight from the system to
+  // its buffer, with no copy through the stream's own.
+  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 #ifdef _WIN32
   struct _stati64 status;
   const bool known = _fstati64(_fileno(file_.get()), &status) == 0;

@@ -18,7 +18,7 @@ constexpr std::size_t timbre_memory_size = 64 * 256;
 static_assert(captured_data >= timbre_memory_size);
 
 // Bytes asked of the source at a time.
-constexpr std::size_t read_block_size = 128 * 1024;
+constexpr std::size_t read_block_size = 256 * 1024;
 // Bytes from an F0 on that are looked at before its data is scanned: the
 // header, the address and the raw field.
 constexpr std::size_t message_lookahead = message_data_offset + raw_field_size;
@@ -69,30 +69,44 @@ void message_reader::fill(std::size_t want) {
   }
 }
 
-void message_reader::scan_data(dt1_message& message, std::uint64_t& sum) {
-  std::uint64_t count = 0;
+const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
+                                              std::uint64_t& sum) {
+  // A message within the buffer is handed out where it stands; one that
+  // runs past it is copied, as far as it is kept, before the buffer is
+  // filled anew. One byte more than the data that can land in memory is
+  // kept: the last may be the checksum.
+  const std::size_t start = position_;
+  std::size_t copied = 0;
+  bool spans_blocks = false;
+  count = 0;
   for (;;) {
     const std::uint8_t* from = buffer_.data() + position_;
     const status_scan scan = scan_to_status(from, filled_ - position_);
-    // The byte after the last data byte may be the checksum: one more is
-    // kept than the data that can land in memory.
-    if (count < data_.size()) {
-      const auto kept = static_cast<std::size_t>(
-          std::min<std::uint64_t>(scan.offset, data_.size() - count));
-      std::copy_n(from, kept,
-                  data_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (spans_blocks && copied < data_.size()) {
+      const auto more = static_cast<std::size_t>(
+          std::min<std::uint64_t>(scan.offset, data_.size() - copied));
+      std::copy_n(from, more,
+                  data_.begin() + static_cast<std::ptrdiff_t>(copied));
+      copied += more;
     }
     count += scan.offset;
     sum += scan.sum;
     position_ += scan.offset;
     if (position_ < filled_) break;
+    if (!spans_blocks) {
+      spans_blocks = true;
+      copied = static_cast<std::size_t>(
+          std::min<std::uint64_t>(count, data_.size()));
+      std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(start), copied,
+                  data_.begin());
+    }
     fill(1);
     if (filled_ == 0) break;
   }
-  message.size = count;
+  return spans_blocks ? data_.data() : buffer_.data() + start;
 }
 
-std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
+const dt1_message* message_reader::next(dump_oddities& oddities) {
   while (!finished_) {
     if (position_ == filled_) {
       fill(1);
@@ -137,7 +151,8 @@ std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
       position_ += address_end;
       continue;
     }
-    dt1_message message;
+    dt1_message& message = message_;
+    message.complete = false;
     message.offset = offset;
     message.area = at[5];
     message.middle = at[6];
@@ -148,8 +163,9 @@ std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
     // The sum runs over address, data and checksum.
     std::uint64_t sum = at[5] + at[6] + at[7];
     position_ += message_data_offset;
-    scan_data(message, sum);
-    const std::uint64_t scanned = message.size;
+    std::uint64_t scanned = 0;
+    const std::uint8_t* const data = scan_data(scanned, sum);
+    message.size = scanned;
     if (position_ < filled_ && buffer_[position_] == end_of_exclusive) {
       message.complete = true;
       ++position_;
@@ -158,13 +174,14 @@ std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
     } else {
       oddities.cut_short.add(offset);
     }
-    message.data = byte_span(data_).first(static_cast<std::size_t>(
-        std::min<std::uint64_t>(message.size, captured_data)));
+    message.data =
+        byte_span(data, static_cast<std::size_t>(std::min<std::uint64_t>(
+                            message.size, captured_data)));
     classify_address(message, oddities);
-    return message;
+    return &message;
   }
   finished_ = true;
-  return std::nullopt;
+  return nullptr;
 }
 
 std::string oddity_line(std::string_view level, const dump_oddity& oddity,

@@ -80,17 +80,18 @@ class message_reader {
  public:
   explicit message_reader(byte_source& source);
 
-  // The next data set, or nothing at the end of the dump (or once a read
-  // of the source failed).
-  std::optional<dt1_message> next(dump_oddities& oddities);
+  // The next data set, valid until the next call; null at the end of the
+  // dump (or once a read of the source failed).
+  const dt1_message* next(dump_oddities& oddities);
 
  private:
   // Reads on until `want` bytes from `position_` on are in the buffer or the
   // source ends; moves the bytes from `position_` on to the buffer's start.
   void fill(std::size_t want);
-  // The data from `position_` on up to the status byte that ends the
-  // message, across blocks: its length, checksum and captured bytes.
-  void scan_data(dt1_message& message, std::uint64_t& sum);
+  // Scans the data from `position_` on up to the status byte that ends the
+  // message, across blocks: adds to the checksum and counts the bytes.
+  // Returns where the bytes kept of it stand.
+  const std::uint8_t* scan_data(std::uint64_t& count, std::uint64_t& sum);
 
   byte_source& source_;
   std::vector<std::uint8_t> buffer_;
@@ -101,6 +102,9 @@ class message_reader {
   bool finished_ = false;
   std::vector<std::uint8_t> data_;
   std::array<std::uint8_t, raw_field_size> raw_field_{};
+  // Filled in place: a message built elsewhere and copied out costs the
+  // walk of a dump of small messages a fifth of its time.
+  dt1_message message_;
 };
 
 // Calls `visit` with each data set to memory area `area`, in file order,

@@ -125,6 +125,8 @@ void patch_message_collector::add(const dt1_message& message) {
     std::copy_n(message.data.begin(),
                 std::min(message.data.size(), kept.size()), kept.begin());
   }
+  // Past the journal's end the second walk places the messages anew.
+  if (journal_overflowed_) return;
   place_by_address(
       memory_, message, [this](std::size_t k, const patch_entry& entry) {
         if (journal_overflowed_) return;

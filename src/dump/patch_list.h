@@ -54,9 +54,9 @@ std::optional<named_patch> name_patch(
 
 // Bytes that a reading keeps, by default, of the names that placing patch
 // messages by address gives, to log them once the timbres are known: some
-// 700,000 names, far more than any real dump sets. Past that the dump is
-// read a second time.
-inline constexpr std::size_t default_journal_limit = 2 * 1024 * 1024;
+// 87,000 names, the patch memory of some 2,700 full patch messages, far more
+// than any real dump sets. Past that the dump is read a second time.
+inline constexpr std::size_t default_journal_limit = 256 * 1024;
 
 // Takes the dump's patch-memory messages in file order and keeps what either
 // reading needs, so that a dump of any size costs the same memory: the data

@@ -32,10 +32,11 @@ survey read_all(const bytes& dump) {
   survey s;
   memory_source source(dump);
   message_reader reader(source);
-  while (auto m = reader.next(s.oddities)) {
-    m->data = s.data.emplace_back(m->data.begin(), m->data.end());
-    if (m->area == patch_memory_area) s.patch_messages.push_back(*m);
-    if (m->area == timbre_memory_area) s.timbre_messages.push_back(*m);
+  while (const dt1_message* next = reader.next(s.oddities)) {
+    dt1_message m = *next;
+    m.data = s.data.emplace_back(m.data.begin(), m.data.end());
+    if (m.area == patch_memory_area) s.patch_messages.push_back(m);
+    if (m.area == timbre_memory_area) s.timbre_messages.push_back(m);
   }
   return s;
 }
