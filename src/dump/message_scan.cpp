@@ -22,6 +22,10 @@ constexpr std::size_t read_block_size = 256 * 1024;
 // Bytes from an F0 on that are looked at before its data is scanned: the
 // header, the address and the raw field.
 constexpr std::size_t message_lookahead = message_data_offset + raw_field_size;
+constexpr std::size_t buffer_size = read_block_size + message_lookahead;
+// One byte more than the data that can land in memory: the last may be the
+// checksum.
+constexpr std::size_t data_size = captured_data + 1;
 
 // Areas of the address map besides patch and timbre memory: temporary patch,
 // rhythm and timbre settings, the system area, the display and the reset.
@@ -47,20 +51,23 @@ void classify_address(const dt1_message& message, dump_oddities& oddities) {
 
 message_reader::message_reader(byte_source& source)
     : source_(source),
-      buffer_(read_block_size + message_lookahead),
-      data_(captured_data + 1) {}
+      // Not cleared: only the pages that a dump's bytes reach are touched,
+      // so a small dump costs a few pages.
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),
+      data_(std::make_unique_for_overwrite<std::uint8_t[]>(data_size)) {}
 
 void message_reader::fill(std::size_t want) {
   if (position_ > 0) {
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(position_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
-              buffer_.begin());
+    std::copy(buffer_.get() + static_cast<std::ptrdiff_t>(position_),
+              buffer_.get() + static_cast<std::ptrdiff_t>(filled_),
+              buffer_.get());
     buffer_offset_ += position_;
     filled_ -= position_;
     position_ = 0;
   }
   while (filled_ < want && !source_ended_) {
-    const std::size_t got = source_.read(std::span(buffer_).subspan(filled_));
+    const std::size_t got =
+        source_.read(std::span(buffer_.get() + filled_, buffer_size - filled_));
     if (got == 0) {
       source_ended_ = true;
       break;
@@ -80,13 +87,13 @@ const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
   bool spans_blocks = false;
   count = 0;
   for (;;) {
-    const std::uint8_t* from = buffer_.data() + position_;
+    const std::uint8_t* from = buffer_.get() + position_;
     const status_scan scan = scan_to_status(from, filled_ - position_);
-    if (spans_blocks && copied < data_.size()) {
+    if (spans_blocks && copied < data_size) {
       const auto more = static_cast<std::size_t>(
-          std::min<std::uint64_t>(scan.offset, data_.size() - copied));
+          std::min<std::uint64_t>(scan.offset, data_size - copied));
       std::copy_n(from, more,
-                  data_.begin() + static_cast<std::ptrdiff_t>(copied));
+                  data_.get() + static_cast<std::ptrdiff_t>(copied));
       copied += more;
     }
     count += scan.offset;
@@ -95,15 +102,15 @@ const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
     if (position_ < filled_) break;
     if (!spans_blocks) {
       spans_blocks = true;
-      copied = static_cast<std::size_t>(
-          std::min<std::uint64_t>(count, data_.size()));
-      std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(start), copied,
-                  data_.begin());
+      copied =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
+      std::copy_n(buffer_.get() + static_cast<std::ptrdiff_t>(start), copied,
+                  data_.get());
     }
     fill(1);
     if (filled_ == 0) break;
   }
-  return spans_blocks ? data_.data() : buffer_.data() + start;
+  return spans_blocks ? data_.get() : buffer_.get() + start;
 }
 
 const dt1_message* message_reader::next(dump_oddities& oddities) {
@@ -114,18 +121,18 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
     }
     // In a dump of back-to-back messages the next one starts right here.
     if (buffer_[position_] != start_of_exclusive) {
-      const void* hit = std::memchr(buffer_.data() + position_,
+      const void* hit = std::memchr(buffer_.get() + position_,
                                     start_of_exclusive, filled_ - position_);
       if (hit == nullptr) {
         position_ = filled_;
         continue;
       }
       position_ = static_cast<std::size_t>(
-          static_cast<const std::uint8_t*>(hit) - buffer_.data());
+          static_cast<const std::uint8_t*>(hit) - buffer_.get());
     }
     // The header, the address and the raw field are looked at in one piece.
     if (filled_ - position_ < message_lookahead) fill(message_lookahead);
-    const std::uint8_t* const at = buffer_.data() + position_;
+    const std::uint8_t* const at = buffer_.get() + position_;
     const std::size_t available = filled_ - position_;
     const std::uint64_t offset = buffer_offset_ + position_;
     if (available < dump_header.size() ||

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,13 +95,13 @@ class message_reader {
   const std::uint8_t* scan_data(std::uint64_t& count, std::uint64_t& sum);
 
   byte_source& source_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t position_ = 0;         // next byte to look at
   std::size_t filled_ = 0;           // bytes in the buffer
   std::uint64_t buffer_offset_ = 0;  // file offset of the buffer's start
   bool source_ended_ = false;
   bool finished_ = false;
-  std::vector<std::uint8_t> data_;
+  std::unique_ptr<std::uint8_t[]> data_;
   std::array<std::uint8_t, raw_field_size> raw_field_{};
   // Filled in place: a message built elsewhere and copied out costs the
   // walk of a dump of small messages a fifth of its time.
