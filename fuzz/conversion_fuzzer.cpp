@@ -4,7 +4,10 @@
 // the sanitizers' checks it holds the core to what the files promise: the
 // definition always has its 148 lines, no name or title can add a line, the
 // REAPER bank has its 129, and every MIDNAM document parses with its 128
-// programs.
+// programs. The same bytes fed in blocks of a size that the input's last
+// byte chooses, with a journal that its second-last byte may make too small
+// to keep the names placed by address, must give the same bank and the same
+// words on every channel as the reading of the whole buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +17,9 @@
 #include "bank/read_bank.h"
 #include "carriers/input_carrier.h"
 #include "dump/bank_title.h"
+#include "dump/byte_source.h"
 #include "dump/output_channels.h"
+#include "dump/signatures.h"
 #include "ins/instrument_definition.h"
 #include "midnam/midnam_document.h"
 #include "midnam_parse.h"
@@ -36,6 +41,29 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
+// The reading of `dump` from a source of `block`-byte reads.
+void require_same_when_streamed(
+    velqora::byte_span dump, std::size_t block, std::size_t journal_limit,
+    const velqora::bank& whole,
+    const velqora::testing::recording_channels& whole_out) {
+  velqora::testing::recording_channels out;
+  velqora::memory_source blocks(dump, block);
+  velqora::head_first_source input(blocks);
+  require(velqora::is_mt32_dump(input.head(), out));
+  std::string title =
+      velqora::derive_bank_title(input.head(), "fuzz/input.syx", out);
+  const velqora::bank_reading reading =
+      velqora::read_bank(input, std::move(title), out, journal_limit);
+  require(reading.failure == velqora::read_failure::none);
+  require(velqora::write_drum_definition(reading.names) ==
+          velqora::write_drum_definition(whole));
+  require(velqora::write_midnam_document(reading.names) ==
+          velqora::write_midnam_document(whole));
+  require(out.console == whole_out.console);
+  require(out.run_log == whole_out.run_log);
+  require(out.diagnostics == whole_out.diagnostics);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -51,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       dump.subspan(input->first_data_set), "fuzz/input.syx", out);
   velqora::file_offset_channels in_file_terms(input->carried, out);
   const velqora::bank names = velqora::read_bank(dump, title, in_file_terms);
+  const std::size_t block = 1 + data[size - 1] % 97;
+  const std::size_t journal_limit =
+      size > 1 && data[size - 2] % 2 == 0 ? data[size - 2] : SIZE_MAX;
+  // A carrier's messages are read from memory; a raw dump is streamed.
+  if (input->carrier == velqora::carried_input::kind::raw_dump) {
+    require_same_when_streamed(dump, block, journal_limit, names, out);
+  }
   const std::string definition = velqora::write_instrument_definition(names);
   out.print("\n\nGenerating INS file...\n\n");
   out.log("\nGenerating INS file...\n\n");

@@ -8,15 +8,17 @@
 
 namespace velqora {
 
-bank read_bank(byte_span dump, std::string title, output_channels& out) {
+bank_reading read_bank(byte_source& dump, std::string title,
+                       output_channels& out, std::size_t journal_limit) {
   const auto& presets = preset_timbres();
-  bank result;
+  bank_reading reading;
+  bank& result = reading.names;
   result.title = std::move(title);
   result.patches = initial_patch_list(presets);
 
   // One walk over the dump feeds every reading and counts its oddities.
-  custom_timbre_collector timbres(dump);
-  patch_message_collector patch_messages;
+  custom_timbre_collector timbres;
+  patch_message_collector patch_messages(journal_limit);
   rhythm_setup rhythm = power_on_rhythm_setup();
   part_channel_setup channels = power_on_part_channels();
   dump_oddities oddities;
@@ -27,14 +29,31 @@ bank read_bank(byte_span dump, std::string title, output_channels& out) {
     rhythm.apply(*message);
     channels.apply(*message);
   }
+  if (dump.failed()) {
+    reading.failure = read_failure::input_failed;
+    return reading;
+  }
+  if (!patch_messages.bulk_dump_shaped() &&
+      patch_messages.journal_overflowed() && !dump.rewind()) {
+    reading.failure = read_failure::input_read_once;
+    return reading;
+  }
   report_oddities(oddities, out);
 
   const custom_timbre_catalog customs = catalog_custom_timbres(timbres, out);
-  resolve_patch_list(dump, patch_messages, presets, customs, result.patches,
-                     out);
+  if (!resolve_patch_list(dump, patch_messages, presets, customs,
+                          result.patches, out)) {
+    reading.failure = read_failure::input_failed;
+    return reading;
+  }
   result.rhythm_keys = name_rhythm_keys(rhythm, customs);
   result.channels = channels_of(channels);
-  return result;
+  return reading;
+}
+
+bank read_bank(byte_span dump, std::string title, output_channels& out) {
+  memory_source source(dump);
+  return read_bank(source, std::move(title), out).names;
 }
 
 }  // namespace velqora

@@ -1,18 +1,47 @@
 #ifndef VELQORA_BANK_READ_BANK_H_
 #define VELQORA_BANK_READ_BANK_H_
 
+#include <cstddef>
 #include <string>
 
 #include "bank/bank.h"
+#include "dump/byte_source.h"
 #include "dump/output_channels.h"
+#include "dump/patch_list.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {
+
+// Why a reading gave no bank.
+enum class read_failure {
+  none,
+  // A read of the source failed; the front end knows the reason.
+  input_failed,
+  // Patch memory was written by address in more pieces than one walk keeps,
+  // and the source cannot be read a second time (a pipe).
+  input_read_once,
+};
+
+struct bank_reading {
+  bank names;
+  read_failure failure = read_failure::none;
+};
 
 // The stages that name the bank, in their fixed order: the dump's memory
 // timbres, then the patch list, with their progress on the console and in
 // the log, and its notes about the dump on the diagnostics channel; the
 // rhythm key names and the parts' channels come from the same walk.
+//
+// The dump is read from `dump` in blocks, from where it stands, once; a
+// second time, after a rewind, only when patch memory is placed by address
+// in more pieces than `journal_limit` bytes keep. Nothing is said on any
+// channel before the first walk is over, so a failed read leaves the console
+// and the log as they were.
+bank_reading read_bank(byte_source& dump, std::string title,
+                       output_channels& out,
+                       std::size_t journal_limit = default_journal_limit);
+
+// The same for a dump in memory, which can always be read again.
 bank read_bank(byte_span dump, std::string title, output_channels& out);
 
 }  // namespace velqora

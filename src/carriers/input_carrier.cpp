@@ -75,9 +75,7 @@ std::optional<carried_input> accept_stream(carried_input input,
 std::optional<carried_input> recognise_input(byte_span file,
                                              output_channels& out) {
   carried_input input;
-  const bool raw_dump =
-      file.size() >= dump_header.size() &&
-      std::equal(dump_header.begin(), dump_header.end(), file.begin());
+  const bool raw_dump = starts_with_dump_header(file);
   if (!raw_dump && is_standard_midi_file(file)) {
     input.carrier = carried_input::kind::standard_midi_file;
     auto reading = read_standard_midi_file(file);

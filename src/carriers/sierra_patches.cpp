@@ -30,6 +30,11 @@ struct resource_layout {
   bool rhythm = false;
 };
 
+static_assert(largest_sierra_resource ==
+              resource_header.size() + first_timbre +
+                  max_timbres * timbre_size + 2 * marker_size + patches_size +
+                  key_map_size + partial_reserve_size);
+
 bool has_marker(byte_span parts, std::size_t at,
                 const std::array<std::uint8_t, 2>& marker) {
   return parts.size() - at >= marker_size && parts[at] == marker[0] &&

@@ -16,6 +16,10 @@ namespace velqora {
 // the file holds exactly these parts.
 bool is_sierra_patch_resource(byte_span file);
 
+// The largest such resource: its header, 64 timbres and every optional part.
+inline constexpr std::size_t largest_sierra_resource =
+    2 + 491 + 1 + 64 * 246 + 2 + 384 + 2 + 256 + 9;
+
 // The data sets the game's driver uploads from such a resource, in its
 // order: the "before" text to the display, patches 1-48, the timbres, patches
 // 49-96, the rhythm key map and the partial reserve when present, and the

@@ -3,11 +3,36 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/file_names.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace velqora {
 
-void console_log::print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+namespace {
+
+void write_console(std::string_view text, std::FILE* stream) {
+#ifdef _WIN32
+  const HANDLE handle =
+      GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    std::fflush(stream);
+    const std::wstring wide = wide_text(text);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                  &written, nullptr);
+    return;
+  }
+#endif
+  std::fwrite(text.data(), 1, text.size(), stream);
 }
+
+}  // namespace
+
+void console_log::print(std::string_view text) { write_console(text, stdout); }
 
 void console_log::log(std::string_view text) {
   if (!log_) return;
@@ -27,7 +52,7 @@ void console_log::log(std::string_view text) {
 
 void console_log::warn(std::string_view text) {
   std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  write_console(text, stderr);
 }
 
 void console_log::error(std::string_view text) {
@@ -35,8 +60,13 @@ void console_log::error(std::string_view text) {
   log(text);
 }
 
+void console_log::error(std::string_view text, std::string_view logged) {
+  warn(text);
+  log(logged);
+}
+
 bool console_log::open_log(const std::string& path, std::string& reason) {
-  log_.reset(std::fopen(path.c_str(), "wb"));
+  log_.reset(open_file(path, "wb"));
   if (!log_) {
     reason = system_reason();
     return false;

@@ -18,6 +18,11 @@ using file_handle = std::unique_ptr<std::FILE, file_closer>;
 // The program's channels: the console on standard output, diagnostics on
 // standard error, and the run log once it is open. The log is a binary
 // stream so that its CR LF line ends are the same on every platform.
+//
+// Console texts are UTF-8 on Windows, where file names are held so. A real
+// console is written through the wide-character API, so that every name shows
+// as typed; output redirected to a file or a pipe is the UTF-8 bytes, with CR
+// LF line ends.
 class console_log final : public output_channels {
  public:
   void print(std::string_view text) override;
@@ -32,6 +37,9 @@ class console_log final : public output_channels {
 
   // An error of the run: on standard error and, once it is open, in the log.
   void error(std::string_view text);
+  // The same, where the text names a file: `logged` is the text with the
+  // name as the log writes it (see logged_name).
+  void error(std::string_view text, std::string_view logged);
 
  private:
   file_handle log_;

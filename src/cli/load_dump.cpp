@@ -1,86 +1,74 @@
 #include "cli/load_dump.h"
 
-#include <cstdint>
-#include <cstring>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
+
+#include "cli/file_names.h"
 
 namespace velqora {
 namespace {
 
 bool is_folder(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::is_directory(std::filesystem::path(path), ignored);
-}
-
-std::uintmax_t expected_size(const std::string& path) {
-  std::error_code failed;
-  const std::uintmax_t size =
-      std::filesystem::file_size(std::filesystem::path(path), failed);
-  return failed ? 0 : size;
+  return std::filesystem::is_directory(native_path(path), ignored);
 }
 
 }  // namespace
 
-// Reads what the file holds, into a buffer of the size the file system
-// gives; reading on to the end also covers a file whose size is not known
-// ahead or that grew meanwhile.
-std::optional<dump_image> read_dump(std::FILE* file, const std::string& path,
-                                    console_log& out) {
-  dump_image image;
-  const std::uintmax_t expected = expected_size(path);
-  if (expected >= SIZE_MAX / 2) {
-    out.error("Cannot read \"" + path + "\": the file is too large\n");
-    return std::nullopt;
+file_source::file_source(file_handle file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)) {
+  // The reader asks for whole blocks: they go straight from the system to
+  // its buffer, with no copy through the stream's own.
+  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+#ifdef _WIN32
+  struct _stati64 status;
+  const bool known = _fstati64(_fileno(file_.get()), &status) == 0;
+  regular_ = known && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat status;
+  const bool known = fstat(fileno(file_.get()), &status) == 0;
+  regular_ = known && S_ISREG(status.st_mode);
+#endif
+  if (regular_) expected_size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+std::size_t file_source::read(std::span<std::uint8_t> into) {
+  if (failed() || into.empty()) return 0;
+  const std::size_t got = std::fread(into.data(), 1, into.size(), file_.get());
+  read_ += got;
+  if (got > 0) return got;
+  if (std::ferror(file_.get())) {
+    reason_ = system_reason();
+  } else if (read_ < expected_size_) {
+    reason_ = "the file ended after " + std::to_string(read_) + " of " +
+              std::to_string(expected_size_) + " bytes";
   }
-  image.capacity_ = static_cast<std::size_t>(expected);
-  image.data_ = std::make_unique_for_overwrite<std::uint8_t[]>(image.capacity_);
-  image.size_ = std::fread(image.data_.get(), 1, image.capacity_, file);
-  // A file that holds more than its size said is read on in chunks; the
-  // probe keeps the usual case at one buffer the size of the file.
-  std::uint8_t chunk[64 * 1024];
-  std::size_t got = 0;
-  while (image.size_ == image.capacity_ &&
-         (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    const std::size_t grown = image.capacity_ * 2 + sizeof chunk;
-    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
-    if (image.size_ > 0) {
-      std::memcpy(bigger.get(), image.data_.get(), image.size_);
-    }
-    std::memcpy(bigger.get() + image.size_, chunk, got);
-    image.data_ = std::move(bigger);
-    image.capacity_ = grown;
-    image.size_ += got;
-    image.size_ += std::fread(image.data_.get() + image.size_, 1,
-                              image.capacity_ - image.size_, file);
-  }
-  if (std::ferror(file)) {
-    out.error("Cannot read \"" + path + "\": " + system_reason() + "\n");
-    return std::nullopt;
-  }
-  if (image.size_ < expected) {
-    out.error("Cannot read \"" + path + "\": the file ended after " +
-              std::to_string(image.size_) + " of " + std::to_string(expected) +
-              " bytes\n");
-    return std::nullopt;
-  }
-  return image;
+  return 0;
+}
+
+bool file_source::rewind() {
+  if (!regular_ || failed()) return false;
+  if (std::fseek(file_.get(), 0, SEEK_SET) != 0) return false;
+  read_ = 0;
+  return true;
 }
 
 file_handle open_for_reading(const std::string& path) {
   if (is_folder(path)) return nullptr;
-  return file_handle(std::fopen(path.c_str(), "rb"));
+  return file_handle(open_file(path, "rb"));
 }
 
-std::optional<dump_image> load_dump(std::string_view first_argument,
-                                    console_log& out) {
+std::optional<file_source> load_dump(std::string_view first_argument,
+                                     console_log& out) {
   std::string path(first_argument);
   file_handle file = open_for_reading(path);
   if (!file) {
     // A "." anywhere, in a folder's name too, counts as an extension.
     if (path.find('.') != std::string::npos) {
       out.print("File \"" + path + "\" not exist.\n");
-      out.log("File \"" + path + "\" does not exist.\n");
+      out.log("File \"" + logged_name(path) + "\" does not exist.\n");
       return std::nullopt;
     }
     out.log(
@@ -89,12 +77,44 @@ std::optional<dump_image> load_dump(std::string_view first_argument,
     path += ".SYX";
     file = open_for_reading(path);
     if (!file) {
-      out.say("Failed.\n\nFile \"" + path + "\" does not exist.\n");
+      const std::string failed = "Failed.\n\nFile \"";
+      out.print(failed + path + "\" does not exist.\n");
+      out.log(failed + logged_name(path) + "\" does not exist.\n");
       return std::nullopt;
     }
-    out.log("Success! \"" + path + "\" file found!\n\n");
+    out.log("Success! \"" + logged_name(path) + "\" file found!\n\n");
   }
-  return read_dump(file.get(), path, out);
+  return file_source(std::move(file), std::move(path));
+}
+
+void report_read_failure(const file_source& input, read_failure failure,
+                         console_log& out) {
+  const std::string reason =
+      failure == read_failure::input_read_once
+          ? "it can be read only once, and it writes patch memory in more "
+            "pieces than one reading keeps"
+          : input.reason();
+  const std::string before = "Cannot read \"";
+  const std::string after = "\": " + reason + "\n";
+  out.error(before + input.path() + after,
+            before + logged_name(input.path()) + after);
+}
+
+bool read_whole(byte_source& input, std::size_t cap,
+                std::vector<std::uint8_t>& bytes, bool& too_large) {
+  bytes.clear();
+  too_large = false;
+  std::array<std::uint8_t, 64 * 1024> block;
+  for (;;) {
+    const std::size_t got = input.read(block);
+    if (got == 0) break;
+    if (got > cap - bytes.size()) {
+      too_large = true;
+      return false;
+    }
+    bytes.insert(bytes.end(), block.begin(), block.begin() + got);
+  }
+  return !input.failed();
 }
 
 }  // namespace velqora

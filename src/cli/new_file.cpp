@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "cli/file_names.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -15,8 +17,9 @@ namespace velqora {
 // the exclusive creation is asked of the system directly.
 file_handle create_new_file(const std::string& path) {
 #ifdef _WIN32
-  const int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                       _S_IREAD | _S_IWRITE);
+  const int fd =
+      _wopen(wide_text(path).c_str(),
+             _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   file_handle file(_fdopen(fd, "wb"));
   if (!file) _close(fd);

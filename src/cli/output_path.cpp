@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "cli/file_names.h"
 #include "cli/load_dump.h"
 #include "cli/new_file.h"
 
@@ -12,10 +13,10 @@ namespace {
 // `shown` is how the refusal names the file: the argument as typed, with
 // ".INS" after it when the program added that.
 std::nullopt_t refuse_existing(std::string_view shown, console_log& out) {
-  const std::string text =
-      "\nFile \"" + std::string(shown) + "\" already exists.\nAborting...";
-  out.print(text + "\n");
-  out.log(text);
+  const std::string before = "\nFile \"";
+  const std::string after = "\" already exists.\nAborting...";
+  out.print(before + std::string(shown) + after + "\n");
+  out.log(before + logged_name(shown) + after);
   return std::nullopt;
 }
 
@@ -62,7 +63,9 @@ std::optional<output_file> resolve_output_path(std::string_view second_argument,
   file_handle stream = create_new_file(path);
   if (!stream) {
     if (errno == EEXIST) return refuse_existing(path, out);
-    out.error("Cannot create \"" + path + "\": " + system_reason() + "\n");
+    const std::string after = "\": " + system_reason() + "\n";
+    out.error("Cannot create \"" + path + after,
+              "Cannot create \"" + logged_name(path) + after);
     return std::nullopt;
   }
   return output_file{std::move(path), std::move(stream)};

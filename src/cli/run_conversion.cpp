@@ -8,11 +8,16 @@
 
 #include "bank/read_bank.h"
 #include "carriers/input_carrier.h"
+#include "carriers/sierra_patches.h"
+#include "carriers/standard_midi_file.h"
 #include "cli/command_line.h"
 #include "cli/console_log.h"
+#include "cli/file_names.h"
 #include "cli/load_dump.h"
 #include "cli/output_path.h"
 #include "dump/bank_title.h"
+#include "dump/byte_source.h"
+#include "dump/signatures.h"
 #include "ins/instrument_definition.h"
 #include "midnam/midnam_document.h"
 #include "reabank/reaper_bank.h"
@@ -23,6 +28,9 @@ namespace {
 constexpr double version = 1.00;
 constexpr std::string_view credit = "MT-32 SysEx dump to .INS converter";
 constexpr const char* log_path = "log.txt";
+// Songs are read whole, since format 1 merges its tracks; MT-32 songs are
+// kilobytes, so a larger file is no song worth the memory.
+constexpr std::size_t largest_song = std::size_t{64} << 20;
 
 std::string with_version(const char* format) {
   char text[64];
@@ -97,39 +105,87 @@ bool write_output(output_file& output, const std::string& text,
   const bool closed = std::fclose(stream) == 0;
   if (written && closed) return true;
   if (reason.empty()) reason = system_reason();
-  out.error("Cannot write \"" + output.path + "\": " + reason + "\n");
-  std::remove(output.path.c_str());
+  const std::string before = "Cannot write \"";
+  const std::string after = "\": " + reason + "\n";
+  out.error(before + output.path + after,
+            before + logged_name(output.path) + after);
+  remove_file(output.path);
   return false;
+}
+
+// A definition that will not be written leaves no empty file behind.
+void discard_output(output_file& output) {
+  std::fclose(output.stream.release());
+  remove_file(output.path);
 }
 
 int convert(const command_line& line, console_log& out) {
   out.log(with_version("Velqora v%.2f  Log File") + "    " +
           std::string(credit) + "\n======================\nInput file: \"" +
-          std::string(line.input) + "\"\n\n");
+          logged_name(line.input) + "\"\n\n");
 
-  const auto image = load_dump(line.input, out);
-  if (!image) return exit_failed;
-  const auto input = recognise_input(image->bytes(), out);
-  if (!input) {
-    out.say("DONE!\n");
+  auto input = load_dump(line.input, out);
+  if (!input) return exit_failed;
+  // The header test and the title look at the first bytes alone.
+  head_first_source head(*input);
+  if (input->failed()) {
+    report_read_failure(*input, read_failure::input_failed, out);
     return exit_failed;
   }
-  const byte_span dump = input->messages();
+
+  // A raw dump is read as a stream. Anything else is read whole, up to what
+  // its carrier can be, and turned into the messages a raw dump would hold.
+  std::vector<std::uint8_t> whole;
+  std::optional<carried_input> carried;
+  if (!starts_with_dump_header(head.head())) {
+    const bool song = is_standard_midi_file(head.head());
+    bool too_large = false;
+    if (!read_whole(head, song ? largest_song : largest_sierra_resource, whole,
+                    too_large) &&
+        !too_large) {
+      report_read_failure(*input, read_failure::input_failed, out);
+      return exit_failed;
+    }
+    if (too_large && song) {
+      out.say("The Standard MIDI File is larger than " +
+              std::to_string(largest_song >> 20) +
+              " MiB, more than any song holds.\nAborting...\n");
+    } else if (!too_large) {
+      carried = recognise_input(whole, out);
+    } else {
+      is_mt32_dump(head.head(), out);
+    }
+    if (!carried) {
+      out.say("DONE!\n");
+      return exit_failed;
+    }
+  } else {
+    is_mt32_dump(head.head(), out);
+  }
+  const byte_span title_bytes =
+      carried ? carried->messages().subspan(carried->first_data_set)
+              : head.head();
   std::string title =
-      derive_bank_title(dump.subspan(input->first_data_set), line.input, out);
+      derive_bank_title(title_bytes, logged_name(line.input), out);
 
   auto output = resolve_output_path(line.output, out);
   if (!output) return exit_failed;
 
-  bank names;
-  if (input->carrier == carried_input::kind::raw_dump) {
-    names = read_bank(dump, std::move(title), out);
+  bank_reading reading;
+  if (carried) {
+    memory_source messages(carried->messages());
+    file_offset_channels in_file_terms(carried->carried, out);
+    reading = read_bank(messages, std::move(title), in_file_terms);
   } else {
-    file_offset_channels in_file_terms(input->carried, out);
-    names = read_bank(dump, std::move(title), in_file_terms);
+    reading = read_bank(head, std::move(title), out);
+  }
+  if (reading.failure != read_failure::none) {
+    report_read_failure(*input, reading.failure, out);
+    discard_output(*output);
+    return exit_failed;
   }
   const std::string text =
-      write_names(names, format_of(output->path), line.drums, out);
+      write_names(reading.names, format_of(output->path), line.drums, out);
   if (!write_output(*output, text, out)) return exit_failed;
 
   out.say("DONE!\n");

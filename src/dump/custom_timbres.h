@@ -1,6 +1,7 @@
 #ifndef VELQORA_DUMP_CUSTOM_TIMBRES_H_
 #define VELQORA_DUMP_CUSTOM_TIMBRES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,18 +25,16 @@ struct custom_timbre_catalog {
 };
 
 // Takes the dump's timbre-memory messages in file order and decides how they
-// are to be read.
+// are to be read, keeping what either reading needs as it goes (a model of
+// timbre memory, the names in file order), so that the dump is walked once.
 //
 // When every message starts a slot (the shape of a device's bulk dump), the
 // k-th message in file order fills slot k, whatever its address says, and
-// messages past the 64th are not catalogued; the collector keeps those names
-// as it goes. Otherwise the dump writes timbres in pieces, and the messages
-// are placed by address into a model of timbre memory, later writes over
-// earlier ones, as the device does.
+// messages past the 64th are not catalogued. Otherwise the dump writes
+// timbres in pieces, and the messages are placed by address into the model
+// of timbre memory, later writes over earlier ones, as the device does.
 class custom_timbre_collector {
  public:
-  explicit custom_timbre_collector(byte_span dump) : dump_(dump) {}
-
   void add(const dt1_message& message);
 
   // Says which reading it took (a note on the diagnostics channel when by
@@ -43,11 +42,12 @@ class custom_timbre_collector {
   custom_timbre_catalog finish(output_channels& out) const;
 
  private:
-  byte_span dump_;
   custom_timbre_catalog in_file_order_;
-  std::size_t file_order_from_ = 0;
+  std::uint64_t file_order_from_ = 0;
   bool all_start_slots_ = true;
   dump_oddity messages_;
+  std::array<std::uint8_t, custom_timbre_count * timbre_slot_size> memory_{};
+  std::array<bool, custom_timbre_count> named_{};
 };
 
 // The names of the timbres that the dump writes to timbre memory, with the

@@ -1,5 +1,7 @@
 #include "dump/message_scan.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,17 @@ constexpr std::uint8_t start_of_exclusive = 0xF0;
 constexpr std::uint8_t end_of_exclusive = 0xF7;
 constexpr std::size_t patch_memory_size = 128 * 8;
 constexpr std::size_t timbre_memory_size = 64 * 256;
+static_assert(captured_data >= timbre_memory_size);
+
+// Bytes asked of the source at a time.
+constexpr std::size_t read_block_size = 256 * 1024;
+// Bytes from an F0 on that are looked at before its data is scanned: the
+// header, the address and the raw field.
+constexpr std::size_t message_lookahead = message_data_offset + raw_field_size;
+constexpr std::size_t buffer_size = read_block_size + message_lookahead;
+// One byte more than the data that can land in memory: the last may be the
+// checksum.
+constexpr std::size_t data_size = captured_data + 1;
 
 // Areas of the address map besides patch and timbre memory: temporary patch,
 // rhythm and timbre settings, the system area, the display and the reset.
@@ -26,7 +39,7 @@ void classify_address(const dt1_message& message, dump_oddities& oddities) {
     const std::size_t size = message.area == patch_memory_area
                                  ? patch_memory_size
                                  : timbre_memory_size;
-    if (message.area_offset() + message.data.size() > size) {
+    if (message.area_offset() + message.size > size) {
       oddities.outside_memory.add(message.offset);
     }
   } else if (!is_other_known_area(message.area)) {
@@ -36,69 +49,152 @@ void classify_address(const dt1_message& message, dump_oddities& oddities) {
 
 }  // namespace
 
-std::optional<dt1_message> message_reader::next(dump_oddities& oddities) {
-  const std::uint8_t* const base = dump_.data();
-  const std::size_t size = dump_.size();
-  while (position_ < size) {
-    // In a dump of back-to-back messages the next one starts right here.
-    std::size_t at = position_;
-    if (base[at] != start_of_exclusive) {
-      const void* hit = std::memchr(base + at, start_of_exclusive, size - at);
-      if (hit == nullptr) break;
-      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) -
-                                    base);
+message_reader::message_reader(byte_source& source)
+    : source_(source),
+      // Not cleared: only the pages that a dump's bytes reach are touched,
+      // so a small dump costs a few pages.
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),
+      data_(std::make_unique_for_overwrite<std::uint8_t[]>(data_size)) {}
+
+void message_reader::fill(std::size_t want) {
+  if (position_ > 0) {
+    std::copy(buffer_.get() + static_cast<std::ptrdiff_t>(position_),
+              buffer_.get() + static_cast<std::ptrdiff_t>(filled_),
+              buffer_.get());
+    buffer_offset_ += position_;
+    filled_ -= position_;
+    position_ = 0;
+  }
+  while (filled_ < want && !source_ended_) {
+    const std::size_t got =
+        source_.read(std::span(buffer_.get() + filled_, buffer_size - filled_));
+    if (got == 0) {
+      source_ended_ = true;
+      break;
     }
-    if (size - at < dump_header.size() ||
-        std::memcmp(base + at, dump_header.data(), dump_header.size()) != 0) {
-      oddities.other_device.add(at);
-      position_ = at + 1;
+    filled_ += got;
+  }
+}
+
+const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
+                                              std::uint64_t& sum) {
+  // A message within the buffer is handed out where it stands; one that
+  // runs past it is copied, as far as it is kept, before the buffer is
+  // filled anew. One byte more than the data that can land in memory is
+  // kept: the last may be the checksum.
+  const std::size_t start = position_;
+  std::size_t copied = 0;
+  bool spans_blocks = false;
+  count = 0;
+  for (;;) {
+    const std::uint8_t* from = buffer_.get() + position_;
+    const status_scan scan = scan_to_status(from, filled_ - position_);
+    if (spans_blocks && copied < data_size) {
+      const auto more = static_cast<std::size_t>(
+          std::min<std::uint64_t>(scan.offset, data_size - copied));
+      std::copy_n(from, more,
+                  data_.get() + static_cast<std::ptrdiff_t>(copied));
+      copied += more;
+    }
+    count += scan.offset;
+    sum += scan.sum;
+    position_ += scan.offset;
+    if (position_ < filled_) break;
+    if (!spans_blocks) {
+      spans_blocks = true;
+      copied =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
+      std::copy_n(buffer_.get() + static_cast<std::ptrdiff_t>(start), copied,
+                  data_.get());
+    }
+    fill(1);
+    if (filled_ == 0) break;
+  }
+  return spans_blocks ? data_.get() : buffer_.get() + start;
+}
+
+const dt1_message* message_reader::next(dump_oddities& oddities) {
+  while (!finished_) {
+    if (position_ == filled_) {
+      fill(1);
+      if (filled_ == 0) break;
+    }
+    // In a dump of back-to-back messages the next one starts right here.
+    if (buffer_[position_] != start_of_exclusive) {
+      const void* hit = std::memchr(buffer_.get() + position_,
+                                    start_of_exclusive, filled_ - position_);
+      if (hit == nullptr) {
+        position_ = filled_;
+        continue;
+      }
+      position_ = static_cast<std::size_t>(
+          static_cast<const std::uint8_t*>(hit) - buffer_.get());
+    }
+    // The header, the address and the raw field are looked at in one piece.
+    if (filled_ - position_ < message_lookahead) fill(message_lookahead);
+    const std::uint8_t* const at = buffer_.get() + position_;
+    const std::size_t available = filled_ - position_;
+    const std::uint64_t offset = buffer_offset_ + position_;
+    if (available < dump_header.size() ||
+        std::memcmp(at, dump_header.data(), dump_header.size()) != 0) {
+      oddities.other_device.add(offset);
+      ++position_;
       continue;
     }
-    if (size - at < message_data_offset) {
-      oddities.cut_short.add(at);
+    if (available < message_data_offset) {
+      // What is left of the file is this message's start.
+      oddities.cut_short.add(offset);
+      finished_ = true;
       break;
     }
     // Scans resume at the status byte that ends a message, unless it is the
     // F7 that belongs to it: any other may start the next message.
-    const status_scan scan = scan_to_status(base + at + 5, size - at - 5);
-    const std::size_t end = at + 5 + scan.offset;
-    if (end < at + message_data_offset) {
-      oddities.outside_memory.add(at);
-      position_ = end;
+    std::size_t address_end = dump_header.size();
+    while (address_end < message_data_offset && at[address_end] < 0x80) {
+      ++address_end;
+    }
+    if (address_end < message_data_offset) {
+      oddities.outside_memory.add(offset);
+      position_ += address_end;
       continue;
     }
-    dt1_message message;
-    message.offset = at;
-    message.area = base[at + 5];
-    message.middle = base[at + 6];
-    message.low = base[at + 7];
-    const std::size_t data_start = at + message_data_offset;
-    if (end < size && base[end] == end_of_exclusive) {
+    dt1_message& message = message_;
+    message.complete = false;
+    message.offset = offset;
+    message.area = at[5];
+    message.middle = at[6];
+    message.low = at[7];
+    const std::size_t raw = std::min(raw_field_size, available - 8);
+    std::copy_n(at + message_data_offset, raw, raw_field_.begin());
+    message.raw_field = byte_span(raw_field_).first(raw);
+    // The sum runs over address, data and checksum.
+    std::uint64_t sum = at[5] + at[6] + at[7];
+    position_ += message_data_offset;
+    std::uint64_t scanned = 0;
+    const std::uint8_t* const data = scan_data(scanned, sum);
+    message.size = scanned;
+    if (position_ < filled_ && buffer_[position_] == end_of_exclusive) {
       message.complete = true;
-      position_ = end + 1;
-      // The sum runs over address, data and checksum.
-      if (end == data_start || scan.sum % 128 != 0) {
-        oddities.wrong_checksum.add(at);
-      }
-      if (end > data_start) {
-        message.data = dump_.subspan(data_start, end - 1 - data_start);
-      }
+      ++position_;
+      if (scanned == 0 || sum % 128 != 0) oddities.wrong_checksum.add(offset);
+      message.size = scanned == 0 ? 0 : scanned - 1;
     } else {
-      message.data = dump_.subspan(data_start, end - data_start);
-      oddities.cut_short.add(at);
-      position_ = end;
+      oddities.cut_short.add(offset);
     }
+    message.data =
+        byte_span(data, static_cast<std::size_t>(std::min<std::uint64_t>(
+                            message.size, captured_data)));
     classify_address(message, oddities);
-    return message;
+    return &message;
   }
-  position_ = size;
-  return std::nullopt;
+  finished_ = true;
+  return nullptr;
 }
 
 std::string oddity_line(std::string_view level, const dump_oddity& oddity,
                         std::string_view one, std::string_view many) {
   char where[48];
-  std::snprintf(where, sizeof where, " (first at offset 0x%zx)\n",
+  std::snprintf(where, sizeof where, " (first at offset 0x%" PRIx64 ")\n",
                 oddity.first_offset);
   return std::string(level) + ": " + std::to_string(oddity.count) + " " +
          std::string(oddity.count == 1 ? one : many) + where;

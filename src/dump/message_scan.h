@@ -1,12 +1,16 @@
 #ifndef VELQORA_DUMP_MESSAGE_SCAN_H_
 #define VELQORA_DUMP_MESSAGE_SCAN_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/timbre_name.h"
 
@@ -21,23 +25,38 @@ inline constexpr std::uint8_t timbre_memory_area = 0x08;
 // before it is the checksum; any other status byte, or the end of the file,
 // cuts the message short and all its bytes up to there are data.
 struct dt1_message {
-  std::size_t offset = 0;  // of the F0
+  std::uint64_t offset = 0;  // of the F0
   std::uint8_t area = 0;
   std::uint8_t middle = 0;
   std::uint8_t low = 0;
+  // The data bytes that can land in the device's memory: all of them, or
+  // the first `captured_data` where the message is longer, since no address
+  // reaches further into an area. Valid until the reader's next message.
   byte_span data;
+  // All the data bytes, captured or not.
+  std::uint64_t size = 0;
   bool complete = false;  // ended by F7
+  // The ten file bytes from offset 8 on, whatever the framing: past a short
+  // message's end they are its checksum, F7 and the next message's bytes.
+  // Fewer where the file ends.
+  byte_span raw_field;
 
   // Where the data lands, counted from the start of its area.
   std::size_t area_offset() const { return middle * 128u + low; }
 };
 
+// Data bytes of one message that the reader keeps: the size of timbre
+// memory, the largest area that a reading models.
+inline constexpr std::size_t captured_data = 64 * 256;
+// Raw bytes from a message's offset 8 on that the reader keeps.
+inline constexpr std::size_t raw_field_size = 10;
+
 // A kind of oddity in a dump: how many, and where the first one stands.
 struct dump_oddity {
-  std::size_t count = 0;
-  std::size_t first_offset = 0;
+  std::uint64_t count = 0;
+  std::uint64_t first_offset = 0;
 
-  void add(std::size_t offset) {
+  void add(std::uint64_t offset) {
     if (count++ == 0) first_offset = offset;
   }
 };
@@ -54,23 +73,47 @@ struct dump_oddities {
 // Walks a dump's system-exclusive messages in file order, yielding the MT-32
 // data sets and counting what else it meets. Every F0 of the file is looked
 // at: a message's data holds no status byte, so none can hide inside one.
+//
+// The dump is read from `source` in blocks; the reader keeps one block, the
+// captured data of the current message and its running checksum, so memory
+// is the same for any size of dump. A message may span any number of blocks.
 class message_reader {
  public:
-  explicit message_reader(byte_span dump) : dump_(dump) {}
+  explicit message_reader(byte_source& source);
 
-  // The next data set, or nothing at the end of the dump.
-  std::optional<dt1_message> next(dump_oddities& oddities);
+  // The next data set, valid until the next call; null at the end of the
+  // dump (or once a read of the source failed).
+  const dt1_message* next(dump_oddities& oddities);
 
  private:
-  byte_span dump_;
-  std::size_t position_ = 0;
+  // Reads on until `want` bytes from `position_` on are in the buffer or the
+  // source ends; moves the bytes from `position_` on to the buffer's start.
+  void fill(std::size_t want);
+  // Scans the data from `position_` on up to the status byte that ends the
+  // message, across blocks: adds to the checksum and counts the bytes.
+  // Returns where the bytes kept of it stand.
+  const std::uint8_t* scan_data(std::uint64_t& count, std::uint64_t& sum);
+
+  byte_source& source_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t position_ = 0;         // next byte to look at
+  std::size_t filled_ = 0;           // bytes in the buffer
+  std::uint64_t buffer_offset_ = 0;  // file offset of the buffer's start
+  bool source_ended_ = false;
+  bool finished_ = false;
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::array<std::uint8_t, raw_field_size> raw_field_{};
+  // Filled in place: a message built elsewhere and copied out costs the
+  // walk of a dump of small messages a fifth of its time.
+  dt1_message message_;
 };
 
 // Calls `visit` with each data set to memory area `area`, in file order,
 // for a walk that reads one area and has no use for the oddities.
 template <typename Visit>
-void for_each_area_message(byte_span dump, std::uint8_t area, Visit visit) {
-  message_reader reader(dump);
+void for_each_area_message(byte_source& source, std::uint8_t area,
+                           Visit visit) {
+  message_reader reader(source);
   dump_oddities ignored;
   while (const auto message = reader.next(ignored)) {
     if (message->area == area) visit(*message);

@@ -55,12 +55,6 @@ std::optional<named_patch> name_patch(
 
 namespace {
 
-// Distance from one patch message's F0 to where a file-order reading looks
-// for the next: past the key, the 256 data bytes and the checksum, so that
-// the next message is found from this one's F7 on.
-constexpr std::size_t patch_message_skip =
-    message_data_offset + patches_per_message * patch_entry_size + 1;
-
 void name_and_report(named_patch& slot, const patch_entry& entry,
                      const name_table<preset_timbre_count>& presets,
                      const custom_timbre_catalog& customs,
@@ -69,24 +63,6 @@ void name_and_report(named_patch& slot, const patch_entry& entry,
   out.log(slot.text());
   out.log("\n");
   out.print(".");
-}
-
-void resolve_in_file_order(byte_span dump, std::span<const std::size_t> offsets,
-                           const name_table<preset_timbre_count>& presets,
-                           const custom_timbre_catalog& customs,
-                           patch_list& patches, output_channels& out) {
-  std::size_t base = 0;
-  for (const std::size_t p : offsets) {
-    for (std::size_t k = 0; k < patches_per_message; ++k) {
-      const byte_span entry =
-          field_at(dump, p + message_data_offset + k * patch_entry_size, 3);
-      // An entry whose deciding bytes the file does not hold names nothing.
-      if (entry.size() < 3) break;
-      name_and_report(patches[base + k], {entry[0], entry[1], entry[2]},
-                      presets, customs, out);
-    }
-    base += patches_per_message;
-  }
 }
 
 // Patch memory at power-on: patch k plays group k / 64, number k mod 64, with
@@ -109,70 +85,113 @@ std::array<std::uint8_t, patch_count * patch_entry_size> power_on_patches() {
   return memory;
 }
 
-// Walks the dump a second time: only dumps that are not bulk-dump shaped,
-// small captures in practice, pay for it, and no message list is kept.
-void resolve_by_address(byte_span dump,
-                        const name_table<preset_timbre_count>& presets,
-                        const custom_timbre_catalog& customs,
-                        patch_list& patches, output_channels& out) {
-  auto memory = power_on_patches();
-  for_each_area_message(dump, patch_memory_area, [&](const dt1_message& m) {
-    const std::size_t start = m.area_offset();
-    if (start >= memory.size()) return;
-    // Bytes beyond patch 127 are dropped, as the device drops them.
-    const std::size_t length = std::min(m.data.size(), memory.size() - start);
-    if (length == 0) return;
-    std::copy_n(m.data.begin(), length, memory.begin() + start);
-    const std::size_t first = start / patch_entry_size;
-    const std::size_t last = (start + length - 1) / patch_entry_size;
-    for (std::size_t k = first; k <= last; ++k) {
-      const std::uint8_t* entry = memory.data() + k * patch_entry_size;
-      name_and_report(patches[k], {entry[0], entry[1], entry[2]}, presets,
-                      customs, out);
-    }
-  });
+// Writes `message` into the model of patch memory; calls `touched` with the
+// number and the bytes of each patch it changed, in ascending order.
+template <typename Touched>
+void place_by_address(
+    std::array<std::uint8_t, patch_count * patch_entry_size>& memory,
+    const dt1_message& message, Touched touched) {
+  const std::size_t start = message.area_offset();
+  if (start >= memory.size()) return;
+  // Bytes beyond patch 127 are dropped, as the device drops them.
+  const std::size_t length =
+      std::min(message.data.size(), memory.size() - start);
+  if (length == 0) return;
+  std::copy_n(message.data.begin(), length, memory.begin() + start);
+  const std::size_t first = start / patch_entry_size;
+  const std::size_t last = (start + length - 1) / patch_entry_size;
+  for (std::size_t k = first; k <= last; ++k) {
+    const std::uint8_t* entry = memory.data() + k * patch_entry_size;
+    touched(k, patch_entry{entry[0], entry[1], entry[2]});
+  }
 }
+
+constexpr std::uint8_t key_shift_flag = 0x80;
 
 }  // namespace
 
+patch_message_collector::patch_message_collector(std::size_t journal_limit)
+    : memory_(power_on_patches()), journal_limit_(journal_limit) {}
+
 void patch_message_collector::add(const dt1_message& message) {
   messages_.add(message.offset);
-  if (!message.complete ||
-      message.data.size() != patches_per_message * patch_entry_size) {
+  if (!message.complete || message.size != file_order_bytes) {
     bulk_dump_shaped_ = false;
   }
-  if (message.offset >= file_order_from_ &&
-      file_order_count_ < file_order_messages) {
-    file_order_offsets_[file_order_count_++] = message.offset;
-    file_order_from_ = message.offset + patch_message_skip;
+  // In a dump of the bulk-dump shape the messages follow one another whole,
+  // so the four that a file-order reading takes are the first four.
+  if (file_order_count_ < file_order_messages) {
+    auto& kept = file_order_data_[file_order_count_++];
+    std::copy_n(message.data.begin(),
+                std::min(message.data.size(), kept.size()), kept.begin());
   }
+  // Past the journal's end the second walk places the messages anew.
+  if (journal_overflowed_) return;
+  place_by_address(
+      memory_, message, [this](std::size_t k, const patch_entry& entry) {
+        if (journal_overflowed_) return;
+        if (journal_.size() + 3 > journal_limit_) {
+          // The second walk gives every name again.
+          journal_overflowed_ = true;
+          std::vector<std::uint8_t>().swap(journal_);
+          return;
+        }
+        const auto number = static_cast<std::uint8_t>(
+            k | (entry.key_shift != 0 ? key_shift_flag : 0));
+        journal_.insert(journal_.end(), {number, entry.group, entry.number});
+      });
 }
 
-void resolve_patch_list(byte_span dump, const patch_message_collector& plan,
+bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out) {
   out.print("Generating final instrument list...\n\n");
   out.log("Generating final instrument list...\n\n");
   if (plan.bulk_dump_shaped()) {
-    resolve_in_file_order(dump, plan.file_order_offsets(), presets, customs,
-                          patches, out);
-    return;
+    for (std::size_t m = 0; m < plan.file_order_count_; ++m) {
+      const auto& data = plan.file_order_data_[m];
+      for (std::size_t k = 0; k < patches_per_message; ++k) {
+        const std::uint8_t* entry = data.data() + k * patch_entry_size;
+        name_and_report(patches[m * patches_per_message + k],
+                        {entry[0], entry[1], entry[2]}, presets, customs, out);
+      }
+    }
+    return true;
   }
   out.warn(oddity_line("note", plan.messages(),
                        "patch-memory message was placed by address",
                        "patch-memory messages were placed by address"));
-  resolve_by_address(dump, presets, customs, patches, out);
+  if (!plan.journal_overflowed()) {
+    const auto& journal = plan.journal_;
+    for (std::size_t at = 0; at + 3 <= journal.size(); at += 3) {
+      const std::uint8_t number = journal[at];
+      name_and_report(patches[number & ~key_shift_flag],
+                      {journal[at + 1], journal[at + 2],
+                       static_cast<std::uint8_t>(number & key_shift_flag)},
+                      presets, customs, out);
+    }
+    return true;
+  }
+  auto memory = power_on_patches();
+  for_each_area_message(dump, patch_memory_area, [&](const dt1_message& m) {
+    place_by_address(memory, m, [&](std::size_t k, const patch_entry& entry) {
+      name_and_report(patches[k], entry, presets, customs, out);
+    });
+  });
+  return !dump.failed();
 }
 
 void resolve_patch_list(byte_span dump,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out) {
+  memory_source source(dump);
   patch_message_collector plan;
-  for_each_area_message(dump, patch_memory_area,
+  for_each_area_message(source, patch_memory_area,
                         [&](const dt1_message& m) { plan.add(m); });
-  resolve_patch_list(dump, plan, presets, customs, patches, out);
+  source.rewind();
+  resolve_patch_list(source, plan, presets, customs, patches, out);
 }
 
 }  // namespace velqora

@@ -7,7 +7,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "dump/byte_source.h"
 #include "dump/custom_timbres.h"
 #include "dump/message_scan.h"
 #include "dump/name_source.h"
@@ -50,32 +52,53 @@ std::optional<named_patch> name_patch(
     const patch_entry& entry, const name_table<preset_timbre_count>& presets,
     const custom_timbre_catalog& customs);
 
-// Takes the dump's patch-memory messages in file order and decides how they
-// are to be read; keeps no more than the four messages that a file-order
-// reading uses, so a dump of any size costs the same memory.
+// Bytes that a reading keeps, by default, of the names that placing patch
+// messages by address gives, to log them once the timbres are known: some
+// 87,000 names, the patch memory of some 2,700 full patch messages, far more
+// than any real dump sets. Past that the dump is read a second time.
+inline constexpr std::size_t default_journal_limit = 256 * 1024;
+
+// Takes the dump's patch-memory messages in file order and keeps what either
+// reading needs, so that a dump of any size costs the same memory: the data
+// of the four messages that a file-order reading uses, and a model of patch
+// memory with the entries that each message touched, in order, up to
+// `journal_limit` bytes.
 class patch_message_collector {
  public:
+  explicit patch_message_collector(
+      std::size_t journal_limit = default_journal_limit);
+
   void add(const dt1_message& message);
 
   // Every message whole and of 256 data bytes: the shape of a device's bulk
   // dump, read in file order.
   bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
   const dump_oddity& messages() const { return messages_; }
-  // Offsets of the messages that a file-order reading takes: each fills the
-  // next 32 slots, and the next is looked for 265 bytes after its start.
-  std::span<const std::size_t> file_order_offsets() const {
-    return {file_order_offsets_.data(), file_order_count_};
-  }
+  // The patches named by address could not all be kept: a reading by address
+  // walks the dump again.
+  bool journal_overflowed() const { return journal_overflowed_; }
 
  private:
+  friend bool resolve_patch_list(byte_source&, const patch_message_collector&,
+                                 const name_table<preset_timbre_count>&,
+                                 const custom_timbre_catalog&, patch_list&,
+                                 output_channels&);
   static constexpr std::size_t file_order_messages =
       patch_count / patches_per_message;
+  static constexpr std::size_t file_order_bytes =
+      patches_per_message * patch_entry_size;
 
   bool bulk_dump_shaped_ = true;
   dump_oddity messages_;
-  std::array<std::size_t, file_order_messages> file_order_offsets_{};
+  std::array<std::array<std::uint8_t, file_order_bytes>, file_order_messages>
+      file_order_data_{};
   std::size_t file_order_count_ = 0;
-  std::size_t file_order_from_ = 0;
+  std::array<std::uint8_t, patch_count * patch_entry_size> memory_;
+  // Three bytes a named patch: its number (with the key-shift flag in the
+  // top bit), group and timbre number.
+  std::vector<std::uint8_t> journal_;
+  std::size_t journal_limit_;
+  bool journal_overflowed_ = false;
 };
 
 // Names the patches from the dump's patch-memory messages, logging every
@@ -86,7 +109,9 @@ class patch_message_collector {
 // placed by address into a model of patch memory that starts at the power-on
 // state, as the device does: after each message, each patch it touched is
 // named anew, in ascending order. A note says so on the diagnostics channel.
-void resolve_patch_list(byte_span dump, const patch_message_collector& plan,
+// When the collector could not keep every name, `dump` is read again from
+// where it stands (rewound by the caller); false when that reading failed.
+bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
                         const name_table<preset_timbre_count>& presets,
                         const custom_timbre_catalog& customs,
                         patch_list& patches, output_channels& out);

@@ -4,10 +4,13 @@
 
 namespace velqora {
 
+bool starts_with_dump_header(byte_span bytes) {
+  return bytes.size() >= dump_header.size() &&
+         std::equal(dump_header.begin(), dump_header.end(), bytes.begin());
+}
+
 bool is_mt32_dump(byte_span dump, output_channels& out) {
-  const bool found =
-      dump.size() >= dump_header.size() &&
-      std::equal(dump_header.begin(), dump_header.end(), dump.begin());
+  const bool found = starts_with_dump_header(dump);
   if (found) {
     out.say("MT-32 sysex header found!\n");
   } else {

@@ -17,6 +17,9 @@ inline constexpr std::array<std::uint8_t, 5> dump_header = {0xF0, 0x41, 0x10,
 // Offset of the first data byte from a message's F0.
 inline constexpr std::size_t message_data_offset = 8;
 
+// True when `bytes` begin with the dump header.
+bool starts_with_dump_header(byte_span bytes);
+
 // True when the dump begins with the dump header; says so on the console and
 // in the log either way.
 bool is_mt32_dump(byte_span dump, output_channels& out);

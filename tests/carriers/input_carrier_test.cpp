@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bank/read_bank.h"
+#include "compiled_script.h"
 #include "dump_builder.h"
 #include "recording_channels.h"
 
@@ -14,12 +15,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes compiled(const std::string& script) {
-  std::string error;
-  const auto out = dump_builder::compile_script(script, error);
-  EXPECT_TRUE(out) << error;
-  return out.value_or(bytes{});
-}
+using testing::compiled;
 
 struct carrier_case {
   const char* why;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiled_script.h"
 #include "dump_builder.h"
 
 namespace velqora {
@@ -12,12 +13,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes compiled(const std::string& script) {
-  std::string error;
-  const auto out = dump_builder::compile_script(script, error);
-  EXPECT_TRUE(out) << error;
-  return out.value_or(bytes{});
-}
+using testing::compiled;
 
 TEST(SierraPatches, RecognisesTheSizesThePartsAddUpTo) {
   const std::string two = "timbres timbre:A timbre:B\n";

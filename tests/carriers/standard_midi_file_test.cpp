@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiled_script.h"
 #include "dump_builder.h"
 
 namespace velqora {
@@ -13,12 +14,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes compiled(const std::string& script) {
-  std::string error;
-  const auto out = dump_builder::compile_script(script, error);
-  EXPECT_TRUE(out) << error;
-  return out.value_or(bytes{});
-}
+using testing::compiled;
 
 carried_messages read(const bytes& file) {
   auto result = read_standard_midi_file(file);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,19 @@ struct survey {
   std::vector<dt1_message> patch_messages;
   std::vector<dt1_message> timbre_messages;
   dump_oddities oddities;
+  // The messages' data, which the reader hands out only until its next one.
+  std::list<bytes> data;
 };
 
 survey read_all(const bytes& dump) {
   survey s;
-  message_reader reader(dump);
-  while (const auto m = reader.next(s.oddities)) {
-    if (m->area == patch_memory_area) s.patch_messages.push_back(*m);
-    if (m->area == timbre_memory_area) s.timbre_messages.push_back(*m);
+  memory_source source(dump);
+  message_reader reader(source);
+  while (const dt1_message* next = reader.next(s.oddities)) {
+    dt1_message m = *next;
+    m.data = s.data.emplace_back(m.data.begin(), m.data.end());
+    if (m.area == patch_memory_area) s.patch_messages.push_back(m);
+    if (m.area == timbre_memory_area) s.timbre_messages.push_back(m);
   }
   return s;
 }

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -86,7 +88,7 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
       c.file_size_limit = std::stoul(value);
     } else if (key == "status") {
       c.status = std::stoi(value);
-    } else if (key == "dump") {
+    } else if (key == "dump" || key == "fifo") {
       if (!fs::exists(golden_root / rest)) {
         error = "no dump script " + rest;
         return std::nullopt;
@@ -97,7 +99,8 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
         error = rest + ": " + error;
         return std::nullopt;
       }
-      c.setup_files[first] = std::string(dump->begin(), dump->end());
+      (key == "dump" ? c.setup_files : c.setup_fifos)[first] =
+          std::string(dump->begin(), dump->end());
     } else if (key == "file") {
       c.setup_files[first] = rest + "\n";
     } else if (key == "dir") {
@@ -126,6 +129,10 @@ run_result run_case(const golden_case& c, const program_command& command,
   for (const auto& [path, bytes] : c.setup_files) {
     fs::create_directories((work / path).parent_path());
     std::ofstream(work / path, std::ios::binary) << bytes;
+  }
+  for (const auto& [path, bytes] : c.setup_fifos) {
+    fs::create_directories((work / path).parent_path());
+    mkfifo((work / path).c_str(), 0644);
   }
   const fs::path captured =
       work.parent_path() / (work.filename().string() + ".out");
@@ -158,8 +165,33 @@ run_result run_case(const golden_case& c, const program_command& command,
     execvp(command.file.c_str(), argv.data());
     _exit(127);
   }
+  // Each FIFO is fed in small writes, as a pipe hands a program its input.
+  std::vector<pid_t> feeders;
+  for (const auto& [path, bytes] : c.setup_fifos) {
+    const pid_t feeder = fork();
+    if (feeder == 0) {
+      signal(SIGPIPE, SIG_IGN);
+      const int fifo = open((work / path).c_str(), O_WRONLY);
+      if (fifo < 0) _exit(1);
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t written =
+            write(fifo, bytes.data() + at,
+                  std::min<std::size_t>(1000, bytes.size() - at));
+        if (written <= 0) break;
+        at += static_cast<std::size_t>(written);
+      }
+      close(fifo);
+      _exit(0);
+    }
+    feeders.push_back(feeder);
+  }
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
+  // A program that never opened a FIFO leaves its feeder waiting.
+  for (const pid_t feeder : feeders) {
+    kill(feeder, SIGKILL);
+    waitpid(feeder, nullptr, 0);
+  }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                          : 128 + WTERMSIG(wait_status);
   result.stdout_text = read_file(out_path);

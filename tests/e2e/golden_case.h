@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 //               status: 0
 //               dump: PATH SCRIPT      (a dump built from a script, whose
 //                                       path is relative to golden/)
+//               fifo: PATH SCRIPT      (a FIFO that another process feeds
+//                                       with the dump built from SCRIPT, as
+//                                       a pipe would; POSIX only)
 //               file: PATH TEXT        (a file holding TEXT and a line feed)
 //               dir: PATH
 //               fsize: BYTES           (no file the run writes may grow
@@ -37,6 +40,7 @@ struct golden_case {
   unsigned long file_size_limit = 0;               // 0: no limit
   std::string platform;                            // empty: every platform
   std::map<std::string, std::string> setup_files;  // path -> bytes
+  std::map<std::string, std::string> setup_fifos;  // path -> bytes fed
   std::vector<std::string> setup_dirs;
   std::string stdout_text;
   std::string stderr_text;
