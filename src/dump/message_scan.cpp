@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "dump/byte_scan.h"
 #include "dump/signatures.h"
@@ -47,14 +48,23 @@ void classify_address(const dt1_message& message, dump_oddities& oddities) {
   }
 }
 
+// Not cleared where the library allows: only the pages that a dump's bytes
+// reach are touched, so a small dump costs a few pages. (The WebAssembly
+// build's library predates make_unique_for_overwrite.)
+std::unique_ptr<std::uint8_t[]> uncleared_bytes(std::size_t size) {
+#ifdef __cpp_lib_smart_ptr_for_overwrite
+  return std::make_unique_for_overwrite<std::uint8_t[]>(size);
+#else
+  return std::make_unique<std::uint8_t[]>(size);
+#endif
+}
+
 }  // namespace
 
 message_reader::message_reader(byte_source& source)
     : source_(source),
-      // Not cleared: only the pages that a dump's bytes reach are touched,
-      // so a small dump costs a few pages.
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),
-      data_(std::make_unique_for_overwrite<std::uint8_t[]>(data_size)) {}
+      buffer_(uncleared_bytes(buffer_size)),
+      data_(uncleared_bytes(data_size)) {}
 
 void message_reader::fill(std::size_t want) {
   if (position_ > 0) {
