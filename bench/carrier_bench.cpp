@@ -8,37 +8,14 @@
 #include <chrono>
 #include <string>
 
-#include "bank/read_bank.h"
-#include "carriers/input_carrier.h"
-#include "dump/bank_title.h"
 #include "dump_builder.h"
-#include "ins/instrument_definition.h"
+#include "in_memory_conversion.h"
 
 namespace {
 
 using velqora::dump_builder::bytes;
 
-class discarding_channels final : public velqora::output_channels {
- public:
-  void print(std::string_view text) override { written += text.size(); }
-  void log(std::string_view text) override { written += text.size(); }
-  void warn(std::string_view text) override { written += text.size(); }
-  std::size_t written = 0;
-};
-
-std::size_t convert(const bytes& file) {
-  discarding_channels out;
-  const auto input = velqora::recognise_input(file, out);
-  if (!input) return 0;
-  const velqora::byte_span dump = input->messages();
-  std::string title = velqora::derive_bank_title(
-      dump.subspan(input->first_data_set), "bench.mid", out);
-  velqora::file_offset_channels in_file_terms(input->carried, out);
-  return velqora::write_instrument_definition(
-             velqora::read_bank(dump, std::move(title), in_file_terms))
-             .size() +
-         out.written;
-}
+using velqora::bench::convert;
 
 const velqora::dump_builder::song_and_dump& one_megabyte() {
   static const auto files = velqora::dump_builder::synthetic_song(1 << 20);

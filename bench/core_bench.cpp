@@ -9,34 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "bank/read_bank.h"
-#include "dump/bank_title.h"
-#include "dump/output_channels.h"
-#include "dump/signatures.h"
 #include "dump_builder.h"
-#include "ins/instrument_definition.h"
+#include "in_memory_conversion.h"
 
 namespace {
 
 using velqora::dump_builder::bytes;
 
-class discarding_channels final : public velqora::output_channels {
- public:
-  void print(std::string_view text) override { written += text.size(); }
-  void log(std::string_view text) override { written += text.size(); }
-  void warn(std::string_view text) override { written += text.size(); }
-  std::size_t written = 0;
-};
-
-std::size_t convert(const bytes& dump) {
-  discarding_channels out;
-  if (!velqora::is_mt32_dump(dump, out)) return 0;
-  const std::string title = velqora::derive_bank_title(dump, "bench.syx", out);
-  return velqora::write_instrument_definition(
-             velqora::read_bank(dump, title, out))
-             .size() +
-         out.written;
-}
+using velqora::bench::convert;
 
 std::size_t memchr_pass(const bytes& dump) {
   std::size_t found = 0;

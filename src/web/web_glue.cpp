@@ -51,7 +51,7 @@
 #include "bank/shown_names.h"
 #include "carriers/input_carrier.h"
 #include "dump/bank_title.h"
-#include "dump/output_channels.h"
+#include "dump/recording_channels.h"
 #include "ins/instrument_definition.h"
 #include "midnam/midnam_document.h"
 #include "reabank/reaper_bank.h"
@@ -65,19 +65,6 @@
 
 namespace velqora::web {
 namespace {
-
-// Keeps what the stages say, channel by channel, as the command line would
-// write it to standard output, the log and standard error.
-class recording_channels final : public output_channels {
- public:
-  void print(std::string_view text) override { console.append(text); }
-  void log(std::string_view text) override { run_log.append(text); }
-  void warn(std::string_view text) override { diagnostics.append(text); }
-
-  std::string console;
-  std::string run_log;
-  std::string diagnostics;
-};
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;

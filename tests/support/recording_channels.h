@@ -1,24 +1,11 @@
 #ifndef VELQORA_TESTS_SUPPORT_RECORDING_CHANNELS_H_
 #define VELQORA_TESTS_SUPPORT_RECORDING_CHANNELS_H_
 
-#include <string>
-#include <string_view>
-
-#include "dump/output_channels.h"
+#include "dump/recording_channels.h"
 
 namespace velqora::testing {
 
-// Keeps what the stages write, channel by channel.
-class recording_channels final : public output_channels {
- public:
-  void print(std::string_view text) override { console.append(text); }
-  void log(std::string_view text) override { run_log.append(text); }
-  void warn(std::string_view text) override { diagnostics.append(text); }
-
-  std::string console;
-  std::string run_log;
-  std::string diagnostics;
-};
+using velqora::recording_channels;
 
 }  // namespace velqora::testing
 

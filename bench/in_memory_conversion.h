@@ -1,0 +1,46 @@
+#ifndef VELQORA_BENCH_IN_MEMORY_CONVERSION_H_
+#define VELQORA_BENCH_IN_MEMORY_CONVERSION_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "bank/read_bank.h"
+#include "carriers/input_carrier.h"
+#include "dump/bank_title.h"
+#include "dump/output_channels.h"
+#include "dump_builder.h"
+#include "ins/instrument_definition.h"
+
+namespace velqora::bench {
+
+// Counts what the stages say and keeps none of it.
+class discarding_channels final : public output_channels {
+ public:
+  void print(std::string_view text) override { written += text.size(); }
+  void log(std::string_view text) override { written += text.size(); }
+  void warn(std::string_view text) override { written += text.size(); }
+  std::size_t written = 0;
+};
+
+// The stages of a run on a file already in memory, whatever its carrier, up
+// to the definition's text: the bytes made, so that none of it is optimised
+// away.
+inline std::size_t convert(const dump_builder::bytes& file) {
+  discarding_channels out;
+  const auto input = recognise_input(file, out);
+  if (!input) return 0;
+  const byte_span dump = input->messages();
+  std::string title =
+      derive_bank_title(dump.subspan(input->first_data_set), "bench.syx", out);
+  file_offset_channels in_file_terms(input->carried, out);
+  return write_instrument_definition(
+             read_bank(dump, std::move(title), in_file_terms))
+             .size() +
+         out.written;
+}
+
+}  // namespace velqora::bench
+
+#endif  // VELQORA_BENCH_IN_MEMORY_CONVERSION_H_
