@@ -22,14 +22,19 @@ void custom_timbre_collector::add(const dt1_message& message) {
 
   const std::size_t start = message.area_offset();
   if (start >= memory_.size()) return;
-  const std::size_t length =
-      std::min(message.data.size(), memory_.size() - start);
-  std::copy_n(message.data.begin(), length, memory_.begin() + start);
+  const std::size_t end =
+      start + std::min(message.data.size(), memory_.size() - start);
+  // Only the name fields of the model are ever read: the rest of a timbre's
+  // parameters, nearly all of a dump's bytes, is not copied.
   for (std::size_t slot = start / timbre_slot_size;
-       slot * timbre_slot_size < start + length; ++slot) {
-    if (start < slot * timbre_slot_size + timbre_name_field) {
-      named_[slot] = true;
-    }
+       slot * timbre_slot_size < end; ++slot) {
+    const std::size_t name_start = slot * timbre_slot_size;
+    const std::size_t from = std::max(start, name_start);
+    const std::size_t to = std::min(end, name_start + timbre_name_field);
+    if (from >= to) continue;
+    std::copy(message.data.begin() + (from - start),
+              message.data.begin() + (to - start), memory_.begin() + from);
+    named_[slot] = true;
   }
 }
 
