@@ -29,13 +29,8 @@ class track_reader {
     while (position_ < track_.end) {
       const std::size_t event = position_;
       std::uint32_t delta = 0;
-      switch (read_number(delta)) {
-        case number_read::cut:
-          return ends_inside(event);
-        case number_read::too_long:
-          return fault(event, "has a delta time longer than 4 bytes");
-        case number_read::ok:
-          break;
+      if (auto damage = read_number(event, delta, "a delta time")) {
+        return damage;
       }
       tick_ += delta;
       if (position_ >= track_.end) return ends_inside(event);
@@ -57,6 +52,25 @@ class track_reader {
       if ((byte & 0x80) == 0) return number_read::ok;
     }
     return number_read::too_long;
+  }
+
+  // The number of the event at `event`, or the damage that keeps it from
+  // being read: the track ends inside it, or it runs past four bytes.
+  std::optional<carrier_damage> read_number(std::size_t event,
+                                            std::uint32_t& value,
+                                            std::string_view what) {
+    switch (read_number(value)) {
+      case number_read::cut:
+        return ends_inside(event);
+      case number_read::too_long: {
+        std::string text = "has ";
+        text.append(what).append(" longer than 4 bytes");
+        return fault(event, text);
+      }
+      case number_read::ok:
+        break;
+    }
+    return std::nullopt;
   }
 
   std::optional<carrier_damage> read_event(std::size_t event) {
@@ -92,13 +106,8 @@ class track_reader {
                                                std::uint8_t status) {
     const std::size_t status_at = position_ - 1;
     std::uint32_t length = 0;
-    switch (read_number(length)) {
-      case number_read::cut:
-        return ends_inside(event);
-      case number_read::too_long:
-        return fault(event, "has an event length longer than 4 bytes");
-      case number_read::ok:
-        break;
+    if (auto damage = read_number(event, length, "an event length")) {
+      return damage;
     }
     const std::size_t available =
         std::min<std::size_t>(length, track_.end - position_);
@@ -125,13 +134,8 @@ class track_reader {
     if (position_ >= track_.end) return ends_inside(event);
     const std::uint8_t type = file_[position_++];
     std::uint32_t length = 0;
-    switch (read_number(length)) {
-      case number_read::cut:
-        return ends_inside(event);
-      case number_read::too_long:
-        return fault(event, "has an event length longer than 4 bytes");
-      case number_read::ok:
-        break;
+    if (auto damage = read_number(event, length, "an event length")) {
+      return damage;
     }
     if (auto damage = skip(event, length)) return damage;
     ended_ = type == end_of_track;
