@@ -15,21 +15,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-release"
-
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"
-fi
-
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELQORA_TESTS=OFF >/dev/null
-cmake --build "$build" >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_tools="hyperfine time"
+. "$here/bench/release_build.sh"
 cp "$here/examples/demo.syx" typical.syx
 "$build/velqora_mkdump" --synthetic $((256 << 20)) 256MiB.syx
 printf '\xF0\x41\x10\x16\x12' >8GiB.syx

@@ -6,17 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-release"
-
-command -v hyperfine >/dev/null ||
-  { apt-get update && apt-get install -y --no-install-recommends hyperfine; }
-
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELQORA_TESTS=OFF >/dev/null
-cmake --build "$build" >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_tools="hyperfine"
+. "$here/bench/release_build.sh"
 "$build/velqora_mkdump" --synthetic-song $((1 << 20)) song.mid song.syx
 cp "$here/examples/PATCH.001" PATCH.001
 cp "$here/examples/demo.syx" demo.syx

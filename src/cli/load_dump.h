@@ -25,6 +25,8 @@ class file_source final : public byte_source {
 
   // The name as the user typed it, or with ".SYX" added.
   const std::string& path() const { return path_; }
+  // The size the file system gave for a regular file; 0 for a pipe.
+  std::uint64_t expected_size() const { return expected_size_; }
   // Why the last read failed.
   const std::string& reason() const { return reason_; }
 

@@ -1,5 +1,6 @@
 #include "cli/run_conversion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,10 +140,13 @@ int convert(const command_line& line, console_log& out) {
   std::optional<carried_input> carried;
   if (!starts_with_dump_header(head.head())) {
     const bool song = is_standard_midi_file(head.head());
+    const std::size_t cap = song ? largest_song : largest_sierra_resource;
+    // One buffer of the file's size: growing it as the file is read would
+    // take fresh pages several times over.
+    whole.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(input->expected_size(), cap)));
     bool too_large = false;
-    if (!read_whole(head, song ? largest_song : largest_sierra_resource, whole,
-                    too_large) &&
-        !too_large) {
+    if (!read_whole(head, cap, whole, too_large) && !too_large) {
       report_read_failure(*input, read_failure::input_failed, out);
       return exit_failed;
     }

@@ -106,31 +106,27 @@
     if (className) td.className = className;
   }
 
+  // One row per entry: its number, name and source.
+  function tableRows(entries, number) {
+    const rows = document.createDocumentFragment();
+    for (const entry of entries) {
+      const row = document.createElement('tr');
+      cell(row, String(number(entry)), 'number');
+      cell(row, entry.name, 'name');
+      cell(row, entry.source, 'source');
+      rows.appendChild(row);
+    }
+    return rows;
+  }
+
   function show(converted, fileName) {
     errorBox.hidden = true;
     errorBox.textContent = '';
     current = { fileName, files: converted.files };
     title.textContent = converted.title;
 
-    const rows = document.createDocumentFragment();
-    for (const patch of converted.patches) {
-      const row = document.createElement('tr');
-      cell(row, String(patch.number), 'number');
-      cell(row, patch.name, 'name');
-      cell(row, patch.source, 'source');
-      rows.appendChild(row);
-    }
-    patchRows.replaceChildren(rows);
-
-    const keys = document.createDocumentFragment();
-    for (const key of converted.rhythm) {
-      const row = document.createElement('tr');
-      cell(row, String(key.key), 'number');
-      cell(row, key.name, 'name');
-      cell(row, key.source, 'source');
-      keys.appendChild(row);
-    }
-    rhythmRows.replaceChildren(keys);
+    patchRows.replaceChildren(tableRows(converted.patches, (p) => p.number));
+    rhythmRows.replaceChildren(tableRows(converted.rhythm, (k) => k.key));
     rhythmEmpty.hidden = converted.rhythm.length > 0;
 
     notesList.replaceChildren(...converted.notes.map((note) => {
