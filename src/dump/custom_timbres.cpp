@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "dump/signatures.h"
 
@@ -32,8 +33,15 @@ void custom_timbre_collector::add(const dt1_message& message) {
     const std::size_t from = std::max(start, name_start);
     const std::size_t to = std::min(end, name_start + timbre_name_field);
     if (from >= to) continue;
-    std::copy(message.data.begin() + (from - start),
-              message.data.begin() + (to - start), memory_.begin() + from);
+    // Nearly every message writes whole names: a copy of fixed size then,
+    // not a library call per message.
+    if (to - from == timbre_name_field) {
+      std::memcpy(memory_.data() + from, message.data.data() + (from - start),
+                  timbre_name_field);
+    } else {
+      std::copy(message.data.begin() + (from - start),
+                message.data.begin() + (to - start), memory_.begin() + from);
+    }
     named_[slot] = true;
   }
 }

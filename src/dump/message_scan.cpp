@@ -23,7 +23,11 @@ constexpr std::size_t read_block_size = 256 * 1024;
 // Bytes from an F0 on that are looked at before its data is scanned: the
 // header, the address and the raw field.
 constexpr std::size_t message_lookahead = message_data_offset + raw_field_size;
-constexpr std::size_t buffer_size = read_block_size + message_lookahead;
+// Bytes of a cache line: the buffer starts on one, and every byte keeps its
+// offset's place within a line (see `fill`).
+constexpr std::size_t line_size = 64;
+constexpr std::size_t buffer_size =
+    line_size + read_block_size + message_lookahead;
 // One byte more than the data that can land in memory: the last may be the
 // checksum.
 constexpr std::size_t data_size = captured_data + 1;
@@ -63,21 +67,30 @@ std::unique_ptr<std::uint8_t[]> uncleared_bytes(std::size_t size) {
 
 message_reader::message_reader(byte_source& source)
     : source_(source),
-      buffer_(uncleared_bytes(buffer_size)),
-      data_(uncleared_bytes(data_size)) {}
+      storage_(uncleared_bytes(buffer_size + line_size)),
+      data_(uncleared_bytes(data_size)) {
+  const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+  buffer_ = storage_.get() + (line_size - address % line_size) % line_size;
+}
 
 void message_reader::fill(std::size_t want) {
-  if (position_ > 0) {
-    std::copy(buffer_.get() + static_cast<std::ptrdiff_t>(position_),
-              buffer_.get() + static_cast<std::ptrdiff_t>(filled_),
-              buffer_.get());
-    buffer_offset_ += position_;
-    filled_ -= position_;
-    position_ = 0;
+  // The bytes kept move to the buffer's first line, to the place their
+  // offset has within a line, and the bytes read after them follow: a read
+  // then lands as aligned as the file position it reads from. The system's
+  // copy into a buffer out of line with the file runs a fifth slower, and
+  // that copy is most of the time of a large dump.
+  if (position_ >= line_size) {
+    const std::size_t to = position_ % line_size;
+    std::copy(buffer_ + static_cast<std::ptrdiff_t>(position_),
+              buffer_ + static_cast<std::ptrdiff_t>(filled_),
+              buffer_ + static_cast<std::ptrdiff_t>(to));
+    buffer_offset_ += position_ - to;
+    filled_ -= position_ - to;
+    position_ = to;
   }
-  while (filled_ < want && !source_ended_) {
+  while (filled_ - position_ < want && !source_ended_) {
     const std::size_t got =
-        source_.read(std::span(buffer_.get() + filled_, buffer_size - filled_));
+        source_.read(std::span(buffer_ + filled_, buffer_size - filled_));
     if (got == 0) {
       source_ended_ = true;
       break;
@@ -97,7 +110,7 @@ const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
   bool spans_blocks = false;
   count = 0;
   for (;;) {
-    const std::uint8_t* from = buffer_.get() + position_;
+    const std::uint8_t* from = buffer_ + position_;
     const status_scan scan = scan_to_status(from, filled_ - position_);
     if (spans_blocks && copied < data_size) {
       const auto more = static_cast<std::size_t>(
@@ -114,35 +127,35 @@ const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
       spans_blocks = true;
       copied =
           static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
-      std::copy_n(buffer_.get() + static_cast<std::ptrdiff_t>(start), copied,
+      std::copy_n(buffer_ + static_cast<std::ptrdiff_t>(start), copied,
                   data_.get());
     }
     fill(1);
-    if (filled_ == 0) break;
+    if (position_ == filled_) break;
   }
-  return spans_blocks ? data_.get() : buffer_.get() + start;
+  return spans_blocks ? data_.get() : buffer_ + start;
 }
 
 const dt1_message* message_reader::next(dump_oddities& oddities) {
   while (!finished_) {
     if (position_ == filled_) {
       fill(1);
-      if (filled_ == 0) break;
+      if (position_ == filled_) break;
     }
     // In a dump of back-to-back messages the next one starts right here.
     if (buffer_[position_] != start_of_exclusive) {
-      const void* hit = std::memchr(buffer_.get() + position_,
-                                    start_of_exclusive, filled_ - position_);
+      const void* hit = std::memchr(buffer_ + position_, start_of_exclusive,
+                                    filled_ - position_);
       if (hit == nullptr) {
         position_ = filled_;
         continue;
       }
       position_ = static_cast<std::size_t>(
-          static_cast<const std::uint8_t*>(hit) - buffer_.get());
+          static_cast<const std::uint8_t*>(hit) - buffer_);
     }
     // The header, the address and the raw field are looked at in one piece.
     if (filled_ - position_ < message_lookahead) fill(message_lookahead);
-    const std::uint8_t* const at = buffer_.get() + position_;
+    const std::uint8_t* const at = buffer_ + position_;
     const std::size_t available = filled_ - position_;
     const std::uint64_t offset = buffer_offset_ + position_;
     if (available < dump_header.size() ||
@@ -174,8 +187,15 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
     message.area = at[5];
     message.middle = at[6];
     message.low = at[7];
-    const std::size_t raw = std::min(raw_field_size, available - 8);
-    std::copy_n(at + message_data_offset, raw, raw_field_.begin());
+    // A fixed-size copy, except at the end of the file: a copy of a length
+    // known only at run time is a library call per message.
+    std::size_t raw = raw_field_size;
+    if (available >= message_lookahead) {
+      std::memcpy(raw_field_.data(), at + message_data_offset, raw_field_size);
+    } else {
+      raw = available - message_data_offset;
+      std::copy_n(at + message_data_offset, raw, raw_field_.begin());
+    }
     message.raw_field = byte_span(raw_field_).first(raw);
     // The sum runs over address, data and checksum.
     std::uint64_t sum = at[5] + at[6] + at[7];

@@ -87,7 +87,8 @@ class message_reader {
 
  private:
   // Reads on until `want` bytes from `position_` on are in the buffer or the
-  // source ends; moves the bytes from `position_` on to the buffer's start.
+  // source ends; moves the bytes from `position_` on to the buffer's first
+  // line.
   void fill(std::size_t want);
   // Scans the data from `position_` on up to the status byte that ends the
   // message, across blocks: adds to the checksum and counts the bytes.
@@ -95,10 +96,12 @@ class message_reader {
   const std::uint8_t* scan_data(std::uint64_t& count, std::uint64_t& sum);
 
   byte_source& source_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t position_ = 0;         // next byte to look at
-  std::size_t filled_ = 0;           // bytes in the buffer
-  std::uint64_t buffer_offset_ = 0;  // file offset of the buffer's start
+  std::unique_ptr<std::uint8_t[]> storage_;
+  std::uint8_t* buffer_ = nullptr;  // within storage_, on a cache line
+  std::size_t position_ = 0;        // next byte to look at
+  std::size_t filled_ = 0;          // bytes in the buffer
+  // File offset of the buffer's start: always a multiple of the line size.
+  std::uint64_t buffer_offset_ = 0;
   bool source_ended_ = false;
   bool finished_ = false;
   std::unique_ptr<std::uint8_t[]> data_;

@@ -138,7 +138,10 @@ void patch_message_collector::add(const dt1_message& message) {
         }
         const auto number = static_cast<std::uint8_t>(
             k | (entry.key_shift != 0 ? key_shift_flag : 0));
-        journal_.insert(journal_.end(), {number, entry.group, entry.number});
+        // Byte by byte: an insert of a range is a library call per entry.
+        journal_.push_back(number);
+        journal_.push_back(entry.group);
+        journal_.push_back(entry.number);
       });
 }
 
