@@ -21,8 +21,8 @@ struct status_scan {
   // Offset of the first byte of 0x80 or more (a MIDI status byte), or the
   // size scanned when there is none.
   std::size_t offset = 0;
-  // The sum of the bytes before it: with the address in front, what a Roland
-  // checksum makes a multiple of 128.
+  // The sum of the bytes before it, or a number equal to it modulo 256: with
+  // the address in front, what a Roland checksum makes a multiple of 128.
   std::uint64_t sum = 0;
 };
 
@@ -32,8 +32,9 @@ inline status_scan scan_to_status(const std::uint8_t* data, std::size_t size) {
   status_scan scan;
   std::size_t i = 0;
 #ifdef VELQORA_SSE2
-  // The sign bits of sixteen bytes are the status bytes among them; psadbw
-  // against zero adds the sixteen bytes into two 64-bit halves.
+  // The sign bits of sixteen bytes are the status bytes among them. Only the
+  // sum modulo 128 is ever asked for, so bytes are added lane by lane, each
+  // lane wrapping at 256, and the lanes are added up once at the end.
   const __m128i zero = _mm_setzero_si128();
   __m128i total = zero;
   // Sixty-four bytes a round while no status byte is among them (a message's
@@ -46,10 +47,8 @@ inline status_scan scan_to_status(const std::uint8_t* data, std::size_t size) {
     const __m128i d = _mm_loadu_si128(block + 3);
     const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
     if (_mm_movemask_epi8(any) != 0) break;
-    total = _mm_add_epi64(
-        total, _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)));
-    total = _mm_add_epi64(
-        total, _mm_add_epi64(_mm_sad_epu8(c, zero), _mm_sad_epu8(d, zero)));
+    total = _mm_add_epi8(total,
+                         _mm_add_epi8(_mm_add_epi8(a, b), _mm_add_epi8(c, d)));
   }
   const __m128i lanes =
       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -63,16 +62,17 @@ inline status_scan scan_to_status(const std::uint8_t* data, std::size_t size) {
       const __m128i kept = _mm_and_si128(
           block,
           _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(before))));
-      total = _mm_add_epi64(total, _mm_sad_epu8(kept, zero));
+      total = _mm_add_epi8(total, kept);
       i += static_cast<std::size_t>(before);
       size = i;
       break;
     }
-    total = _mm_add_epi64(total, _mm_sad_epu8(block, zero));
+    total = _mm_add_epi8(total, block);
   }
-  std::uint64_t halves[2];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), total);
-  scan.sum = halves[0] + halves[1];
+  // psadbw against zero adds the sixteen lanes into two 64-bit halves.
+  const __m128i halves = _mm_sad_epu8(total, zero);
+  scan.sum = static_cast<std::uint64_t>(_mm_cvtsi128_si32(halves)) +
+             static_cast<std::uint64_t>(_mm_extract_epi16(halves, 4));
 #else
   constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
   for (; i + 8 <= size; i += 8) {

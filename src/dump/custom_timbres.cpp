@@ -23,25 +23,24 @@ void custom_timbre_collector::add(const dt1_message& message) {
 
   const std::size_t start = message.area_offset();
   if (start >= memory_.size()) return;
-  const std::size_t end =
-      start + std::min(message.data.size(), memory_.size() - start);
   // Only the name fields of the model are ever read: the rest of a timbre's
   // parameters, nearly all of a dump's bytes, is not copied.
-  for (std::size_t slot = start / timbre_slot_size;
-       slot * timbre_slot_size < end; ++slot) {
+  const std::size_t end =
+      start + std::min(message.data.size(), memory_.size() - start);
+  std::size_t slot = start / timbre_slot_size;
+  if (start % timbre_slot_size == 0 && end - start >= timbre_name_field) {
+    // Nearly every message starts a slot with its whole name: a copy of
+    // fixed size, not a library call per message.
+    std::memcpy(memory_.data() + start, message.data.data(), timbre_name_field);
+    named_[slot++] = true;
+  }
+  for (; slot * timbre_slot_size < end; ++slot) {
     const std::size_t name_start = slot * timbre_slot_size;
     const std::size_t from = std::max(start, name_start);
     const std::size_t to = std::min(end, name_start + timbre_name_field);
     if (from >= to) continue;
-    // Nearly every message writes whole names: a copy of fixed size then,
-    // not a library call per message.
-    if (to - from == timbre_name_field) {
-      std::memcpy(memory_.data() + from, message.data.data() + (from - start),
-                  timbre_name_field);
-    } else {
-      std::copy(message.data.begin() + (from - start),
-                message.data.begin() + (to - start), memory_.begin() + from);
-    }
+    std::copy(message.data.begin() + (from - start),
+              message.data.begin() + (to - start), memory_.begin() + from);
     named_[slot] = true;
   }
 }

@@ -99,20 +99,22 @@ void message_reader::fill(std::size_t want) {
   }
 }
 
-const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
-                                              std::uint64_t& sum) {
-  // A message within the buffer is handed out where it stands; one that
-  // runs past it is copied, as far as it is kept, before the buffer is
-  // filled anew. One byte more than the data that can land in memory is
-  // kept: the last may be the checksum.
-  const std::size_t start = position_;
-  std::size_t copied = 0;
-  bool spans_blocks = false;
-  count = 0;
+const std::uint8_t* message_reader::scan_across_blocks(std::size_t start,
+                                                       std::uint64_t& count,
+                                                       std::uint64_t& sum) {
+  // What is kept of the data so far is copied out before the buffer is
+  // filled anew: one byte more than can land in memory, since the last may
+  // be the checksum.
+  std::size_t copied =
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
+  std::copy_n(buffer_ + static_cast<std::ptrdiff_t>(start), copied,
+              data_.get());
   for (;;) {
+    fill(1);
+    if (position_ == filled_) break;
     const std::uint8_t* from = buffer_ + position_;
     const status_scan scan = scan_to_status(from, filled_ - position_);
-    if (spans_blocks && copied < data_size) {
+    if (copied < data_size) {
       const auto more = static_cast<std::size_t>(
           std::min<std::uint64_t>(scan.offset, data_size - copied));
       std::copy_n(from, more,
@@ -123,17 +125,8 @@ const std::uint8_t* message_reader::scan_data(std::uint64_t& count,
     sum += scan.sum;
     position_ += scan.offset;
     if (position_ < filled_) break;
-    if (!spans_blocks) {
-      spans_blocks = true;
-      copied =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
-      std::copy_n(buffer_ + static_cast<std::ptrdiff_t>(start), copied,
-                  data_.get());
-    }
-    fill(1);
-    if (position_ == filled_) break;
   }
-  return spans_blocks ? data_.get() : buffer_ + start;
+  return data_.get();
 }
 
 const dt1_message* message_reader::next(dump_oddities& oddities) {
@@ -182,7 +175,6 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
       continue;
     }
     dt1_message& message = message_;
-    message.complete = false;
     message.offset = offset;
     message.area = at[5];
     message.middle = at[6];
@@ -197,18 +189,32 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
       std::copy_n(at + message_data_offset, raw, raw_field_.begin());
     }
     message.raw_field = byte_span(raw_field_).first(raw);
-    // The sum runs over address, data and checksum.
+    // The sum runs over address, data and checksum. A message within the
+    // buffer is scanned and handed out where it stands, with the reader's
+    // place kept in locals: the walk of a dump of small messages is a chain
+    // from each message's end to the next, and a round trip of the place
+    // through memory would lengthen every link.
     std::uint64_t sum = at[5] + at[6] + at[7];
-    position_ += message_data_offset;
-    std::uint64_t scanned = 0;
-    const std::uint8_t* const data = scan_data(scanned, sum);
+    const std::size_t data_start = position_ + message_data_offset;
+    const status_scan scan =
+        scan_to_status(buffer_ + data_start, filled_ - data_start);
+    std::uint64_t scanned = scan.offset;
+    sum += scan.sum;
+    const std::uint8_t* data = buffer_ + data_start;
+    std::size_t end = data_start + scan.offset;
+    if (end == filled_) {
+      position_ = end;
+      data = scan_across_blocks(data_start, scanned, sum);
+      end = position_;
+    }
     message.size = scanned;
-    if (position_ < filled_ && buffer_[position_] == end_of_exclusive) {
-      message.complete = true;
-      ++position_;
+    message.complete = end < filled_ && buffer_[end] == end_of_exclusive;
+    if (message.complete) {
+      position_ = end + 1;
       if (scanned == 0 || sum % 128 != 0) oddities.wrong_checksum.add(offset);
       message.size = scanned == 0 ? 0 : scanned - 1;
     } else {
+      position_ = end;
       oddities.cut_short.add(offset);
     }
     message.data =

@@ -90,10 +90,13 @@ class message_reader {
   // source ends; moves the bytes from `position_` on to the buffer's first
   // line.
   void fill(std::size_t want);
-  // Scans the data from `position_` on up to the status byte that ends the
-  // message, across blocks: adds to the checksum and counts the bytes.
-  // Returns where the bytes kept of it stand.
-  const std::uint8_t* scan_data(std::uint64_t& count, std::uint64_t& sum);
+  // Called when a message's data, from `start` on, runs to the end of the
+  // buffer, `count` bytes of it with `sum`: copies what is kept of it, reads
+  // on and scans on across blocks up to the status byte that ends it, which
+  // `position_` is left at. Returns where the bytes kept of it stand.
+  const std::uint8_t* scan_across_blocks(std::size_t start,
+                                         std::uint64_t& count,
+                                         std::uint64_t& sum);
 
   byte_source& source_;
   std::unique_ptr<std::uint8_t[]> storage_;

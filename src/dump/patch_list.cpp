@@ -127,22 +127,22 @@ void patch_message_collector::add(const dt1_message& message) {
   }
   // Past the journal's end the second walk places the messages anew.
   if (journal_overflowed_) return;
-  place_by_address(
-      memory_, message, [this](std::size_t k, const patch_entry& entry) {
-        if (journal_overflowed_) return;
-        if (journal_.size() + 3 > journal_limit_) {
-          // The second walk gives every name again.
-          journal_overflowed_ = true;
-          std::vector<std::uint8_t>().swap(journal_);
-          return;
-        }
-        const auto number = static_cast<std::uint8_t>(
-            k | (entry.key_shift != 0 ? key_shift_flag : 0));
-        // Byte by byte: an insert of a range is a library call per entry.
-        journal_.push_back(number);
-        journal_.push_back(entry.group);
-        journal_.push_back(entry.number);
-      });
+  place_by_address(memory_, message,
+                   [this](std::size_t k, const patch_entry& entry) {
+                     if (journal_overflowed_) return;
+                     if (journal_.size() + 3 > journal_limit_) {
+                       // The second walk gives every name again.
+                       journal_overflowed_ = true;
+                       std::vector<std::uint8_t>().swap(journal_);
+                       return;
+                     }
+                     const auto number = static_cast<std::uint8_t>(
+                         k | (entry.key_shift != 0 ? key_shift_flag : 0));
+                     // Not a range insert: that is a library call per entry.
+                     journal_.push_back(number);
+                     journal_.push_back(entry.group);
+                     journal_.push_back(entry.number);
+                   });
 }
 
 bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
