@@ -111,7 +111,11 @@ constexpr std::uint8_t key_shift_flag = 0x80;
 }  // namespace
 
 patch_message_collector::patch_message_collector(std::size_t journal_limit)
-    : memory_(power_on_patches()), journal_limit_(journal_limit) {}
+    : memory_(power_on_patches()), journal_limit_(journal_limit) {
+  // Reserved whole: growing it would copy it and touch twice its pages, and
+  // only the pages written are ever given memory.
+  journal_.reserve(journal_limit_);
+}
 
 void patch_message_collector::add(const dt1_message& message) {
   messages_.add(message.offset);
