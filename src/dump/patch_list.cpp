@@ -112,9 +112,10 @@ constexpr std::uint8_t key_shift_flag = 0x80;
 
 patch_message_collector::patch_message_collector(std::size_t journal_limit)
     : memory_(power_on_patches()), journal_limit_(journal_limit) {
-  // Reserved whole: growing it would copy it and touch twice its pages, and
-  // only the pages written are ever given memory.
-  journal_.reserve(journal_limit_);
+  // Reserved at once up to the program's own limit: growing it would copy
+  // it and touch twice its pages, and only the pages written are ever given
+  // memory. A larger limit (none, for tests) grows past that as needed.
+  journal_.reserve(std::min(journal_limit_, default_journal_limit));
 }
 
 void patch_message_collector::add(const dt1_message& message) {

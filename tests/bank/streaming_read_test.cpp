@@ -159,10 +159,13 @@ TEST(StreamingRead, AnyBlockSizeGivesTheReadingOfTheWholeDump) {
   }
 }
 
+// Whatever the journal holds, none of it, part or no end of it (SIZE_MAX),
+// the names are those of the default journal.
 TEST(StreamingRead, NamesPlacedByAddressReadAgainWhenTheJournalIsFull) {
   for (const auto& [name, dump] : sample_dumps()) {
     const std::string kept = read_in_blocks(dump, dump.size());
-    for (const std::size_t limit : {std::size_t{0}, std::size_t{30}}) {
+    for (const std::size_t limit :
+         {std::size_t{0}, std::size_t{30}, std::size_t{SIZE_MAX}}) {
       EXPECT_EQ(read_in_blocks(dump, 7, limit), kept)
           << name << " with a journal of " << limit << " bytes";
     }
