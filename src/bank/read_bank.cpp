@@ -33,8 +33,7 @@ bank_reading read_bank(byte_source& dump, std::string title,
     reading.failure = read_failure::input_failed;
     return reading;
   }
-  if (!patch_messages.bulk_dump_shaped() &&
-      patch_messages.journal_overflowed() && !dump.rewind()) {
+  if (patch_messages.needs_second_walk() && !dump.rewind()) {
     reading.failure = read_failure::input_read_once;
     return reading;
   }

@@ -41,11 +41,11 @@ std::size_t count_data_sets(byte_span stream, std::size_t& first) {
   const std::uint8_t* const base = stream.data();
   const std::size_t size = stream.size();
   for (std::size_t at = 0; at < size; ++at) {
-    const void* hit = std::memchr(base + at, 0xF0, size - at);
+    const void* hit = std::memchr(base + at, start_of_exclusive, size - at);
     if (hit == nullptr) break;
     at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
     if (size - at < message_data_offset ||
-        !std::equal(dump_header.begin(), dump_header.end(), base + at) ||
+        !starts_with_dump_header(stream.subspan(at)) ||
         ((base[at + 5] | base[at + 6] | base[at + 7]) & 0x80) != 0) {
       continue;
     }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "dump/signatures.h"
+
 namespace velqora {
 namespace {
 
-constexpr std::uint8_t start_of_exclusive = 0xF0;
-constexpr std::uint8_t end_of_exclusive = 0xF7;
 constexpr std::uint8_t meta_event = 0xFF;
 constexpr std::uint8_t end_of_track = 0x2F;
 

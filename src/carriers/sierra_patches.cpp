@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "dump/signatures.h"
+
 namespace velqora {
 namespace {
 
@@ -84,8 +86,8 @@ class upload_writer {
             std::uint8_t middle, std::uint8_t low) {
     std::vector<std::uint8_t>& stream = out_.stream;
     out_.origins.push_back({stream.size(), from});
-    stream.insert(stream.end(),
-                  {0xF0, 0x41, 0x10, 0x16, 0x12, high, middle, low});
+    stream.insert(stream.end(), dump_header.begin(), dump_header.end());
+    stream.insert(stream.end(), {high, middle, low});
     out_.origins.push_back({stream.size(), from});
     unsigned sum = high + middle + low;
     for (const std::uint8_t stored : file_.subspan(from, size)) {

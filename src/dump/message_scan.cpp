@@ -12,12 +12,6 @@
 namespace velqora {
 namespace {
 
-constexpr std::uint8_t start_of_exclusive = 0xF0;
-constexpr std::uint8_t end_of_exclusive = 0xF7;
-constexpr std::size_t patch_memory_size = 128 * 8;
-constexpr std::size_t timbre_memory_size = 64 * 256;
-static_assert(captured_data >= timbre_memory_size);
-
 // Bytes asked of the source at a time.
 constexpr std::size_t read_block_size = 256 * 1024;
 // Bytes from an F0 on that are looked at before its data is scanned: the
@@ -35,8 +29,8 @@ constexpr std::size_t data_size = captured_data + 1;
 // Areas of the address map besides patch and timbre memory: temporary patch,
 // rhythm and timbre settings, the system area, the display and the reset.
 bool is_other_known_area(std::uint8_t area) {
-  return area == 0x03 || area == 0x04 || area == 0x10 || area == 0x20 ||
-         area == 0x7F;
+  return area == rhythm_setup_area || area == 0x04 || area == system_area ||
+         area == 0x20 || area == 0x7F;
 }
 
 void classify_address(const dt1_message& message, dump_oddities& oddities) {
@@ -151,8 +145,7 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
     const std::uint8_t* const at = buffer_ + position_;
     const std::size_t available = filled_ - position_;
     const std::uint64_t offset = buffer_offset_ + position_;
-    if (available < dump_header.size() ||
-        std::memcmp(at, dump_header.data(), dump_header.size()) != 0) {
+    if (!starts_with_dump_header(byte_span(at, available))) {
       oddities.other_device.add(offset);
       ++position_;
       continue;

@@ -16,9 +16,15 @@
 
 namespace velqora {
 
-// Address high bytes of the MT-32's memory areas.
+// Address high bytes of the MT-32's memory areas that the readings model.
+inline constexpr std::uint8_t rhythm_setup_area = 0x03;
 inline constexpr std::uint8_t patch_memory_area = 0x05;
 inline constexpr std::uint8_t timbre_memory_area = 0x08;
+inline constexpr std::uint8_t system_area = 0x10;
+// Bytes of patch memory (128 patches of 8) and timbre memory (64 timbres of
+// 256).
+inline constexpr std::size_t patch_memory_size = 128 * 8;
+inline constexpr std::size_t timbre_memory_size = 64 * 256;
 
 // One MT-32 data set (F0 41 10 16 12) as the device frames it: the data runs
 // from offset 8 up to the first status byte. When that byte is F7 the byte
@@ -47,7 +53,7 @@ struct dt1_message {
 
 // Data bytes of one message that the reader keeps: the size of timbre
 // memory, the largest area that a reading models.
-inline constexpr std::size_t captured_data = 64 * 256;
+inline constexpr std::size_t captured_data = timbre_memory_size;
 // Raw bytes from a message's offset 8 on that the reader keeps.
 inline constexpr std::size_t raw_field_size = 10;
 

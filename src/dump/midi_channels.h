@@ -13,7 +13,6 @@ namespace velqora {
 // area at 10 00 0D: 0 to 15 for MIDI channels 1 to 16, anything above for a
 // part that listens to none.
 inline constexpr std::size_t melodic_part_count = 8;
-inline constexpr std::uint8_t system_area = 0x10;
 inline constexpr std::size_t part_channels_offset = 0x0D;
 
 using part_channel_setup =

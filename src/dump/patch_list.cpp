@@ -125,8 +125,8 @@ void patch_message_collector::add(const dt1_message& message) {
   }
   // In a dump of the bulk-dump shape the messages follow one another whole,
   // so the four that a file-order reading takes are the first four.
-  if (file_order_count_ < file_order_messages) {
-    auto& kept = file_order_data_[file_order_count_++];
+  if (messages_.count <= file_order_messages) {
+    auto& kept = file_order_data_[messages_.count - 1];
     std::copy_n(message.data.begin(),
                 std::min(message.data.size(), kept.size()), kept.begin());
   }
@@ -157,7 +157,9 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
   out.print("Generating final instrument list...\n\n");
   out.log("Generating final instrument list...\n\n");
   if (plan.bulk_dump_shaped()) {
-    for (std::size_t m = 0; m < plan.file_order_count_; ++m) {
+    const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(
+        plan.messages_.count, patch_message_collector::file_order_messages));
+    for (std::size_t m = 0; m < kept; ++m) {
       const auto& data = plan.file_order_data_[m];
       for (std::size_t k = 0; k < patches_per_message; ++k) {
         const std::uint8_t* entry = data.data() + k * patch_entry_size;
@@ -170,7 +172,7 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
   out.warn(oddity_line("note", plan.messages(),
                        "patch-memory message was placed by address",
                        "patch-memory messages were placed by address"));
-  if (!plan.journal_overflowed()) {
+  if (!plan.needs_second_walk()) {
     const auto& journal = plan.journal_;
     for (std::size_t at = 0; at + 3 <= journal.size(); at += 3) {
       const std::uint8_t number = journal[at];

@@ -74,9 +74,11 @@ class patch_message_collector {
   // dump, read in file order.
   bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
   const dump_oddity& messages() const { return messages_; }
-  // The patches named by address could not all be kept: a reading by address
-  // walks the dump again.
-  bool journal_overflowed() const { return journal_overflowed_; }
+  // The reading is by address and the patches it named could not all be
+  // kept: it walks the dump again from the start.
+  bool needs_second_walk() const {
+    return !bulk_dump_shaped_ && journal_overflowed_;
+  }
 
  private:
   friend bool resolve_patch_list(byte_source&, const patch_message_collector&,
@@ -92,7 +94,6 @@ class patch_message_collector {
   dump_oddity messages_;
   std::array<std::array<std::uint8_t, file_order_bytes>, file_order_messages>
       file_order_data_{};
-  std::size_t file_order_count_ = 0;
   std::array<std::uint8_t, patch_count * patch_entry_size> memory_;
   // Three bytes a named patch: its number (with the key-shift flag in the
   // top bit), group and timbre number.

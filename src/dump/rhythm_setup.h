@@ -18,7 +18,6 @@ namespace velqora {
 inline constexpr std::size_t first_rhythm_key = 24;
 inline constexpr std::size_t rhythm_key_count = 85;
 inline constexpr std::size_t rhythm_key_size = 4;
-inline constexpr std::uint8_t rhythm_setup_area = 0x03;
 inline constexpr std::size_t rhythm_setup_offset = 1 * 128 + 0x10;
 
 using rhythm_setup = memory_window<rhythm_setup_area, rhythm_setup_offset,
@@ -26,7 +25,6 @@ using rhythm_setup = memory_window<rhythm_setup_area, rhythm_setup_offset,
 
 // Timbres of the rhythm bank, R1 to R63: a key's timbre byte 64 to 126.
 inline constexpr std::size_t rhythm_bank_count = 63;
-const name_table<rhythm_bank_count>& rhythm_bank_timbres();
 
 // The key map of an MT-32 at power-on, before the dump writes to it.
 rhythm_setup power_on_rhythm_setup();

@@ -4,11 +4,6 @@
 
 namespace velqora {
 
-bool starts_with_dump_header(byte_span bytes) {
-  return bytes.size() >= dump_header.size() &&
-         std::equal(dump_header.begin(), dump_header.end(), bytes.begin());
-}
-
 bool is_mt32_dump(byte_span dump, output_channels& out) {
   const bool found = starts_with_dump_header(dump);
   if (found) {

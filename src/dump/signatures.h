@@ -1,6 +1,7 @@
 #ifndef VELQORA_DUMP_SIGNATURES_H_
 #define VELQORA_DUMP_SIGNATURES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +11,23 @@
 
 namespace velqora {
 
+// The status bytes that open and close a system-exclusive message.
+inline constexpr std::uint8_t start_of_exclusive = 0xF0;
+inline constexpr std::uint8_t end_of_exclusive = 0xF7;
+
 // F0 41 10 16 12: system exclusive, Roland, device ID 10, MT-32, DT1.
-inline constexpr std::array<std::uint8_t, 5> dump_header = {0xF0, 0x41, 0x10,
-                                                            0x16, 0x12};
+inline constexpr std::array<std::uint8_t, 5> dump_header = {
+    start_of_exclusive, 0x41, 0x10, 0x16, 0x12};
 
 // Offset of the first data byte from a message's F0.
 inline constexpr std::size_t message_data_offset = 8;
 
-// True when `bytes` begin with the dump header.
-bool starts_with_dump_header(byte_span bytes);
+// True when `bytes` begin with the dump header. Inline: the reader asks it of
+// every message.
+inline bool starts_with_dump_header(byte_span bytes) {
+  return bytes.size() >= dump_header.size() &&
+         std::equal(dump_header.begin(), dump_header.end(), bytes.begin());
+}
 
 // True when the dump begins with the dump header; says so on the console and
 // in the log either way.
