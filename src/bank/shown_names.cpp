@@ -115,4 +115,10 @@ std::string readable_text(std::string_view raw) {
   return out;
 }
 
+std::string readable_title(std::string_view raw) {
+  std::string title = readable_text(raw);
+  if (title.empty()) title = "untitled";
+  return title;
+}
+
 }  // namespace velqora

@@ -23,6 +23,11 @@ std::string shown_patch_name(const named_patch& patch);
 // not UTF-8 (a file name in a Windows code page) taken as Windows-1252.
 std::string readable_text(std::string_view raw);
 
+// The bank's title as readable text, or "untitled" when that is empty:
+// sequencers list banks and lists by name, and an empty one would show as a
+// blank entry.
+std::string readable_title(std::string_view raw);
+
 // `raw` as UTF-8: well-formed UTF-8 sequences stand as they are, any other
 // byte of 0x80 or more is taken as Windows-1252 (U+FFFD where that has no
 // character). Control bytes stay.

@@ -26,8 +26,6 @@ constexpr part_channel_setup power_on_part_channels() {
 struct midi_channels {
   std::array<std::uint8_t, melodic_part_count> parts{};
   std::uint8_t rhythm = 0;
-
-  static constexpr bool listens(std::uint8_t channel) { return channel < 16; }
 };
 
 constexpr midi_channels channels_of(const part_channel_setup& setup) {

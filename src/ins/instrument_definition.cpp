@@ -3,22 +3,14 @@
 #include <string_view>
 
 #include "bank/shown_names.h"
+#include "bank/text_lines.h"
 
 namespace velqora {
 namespace {
 
 constexpr std::string_view rule =
     "; ----------------------------------------------------------------------";
-constexpr std::string_view bank_suffix = " Patch Bank";
-constexpr std::string_view drum_names_suffix = " Drum Names";
 constexpr std::string_view drums_suffix = " Drums";
-
-// Appends one line of the file: `parts` one after the other, then CR LF.
-template <typename... Parts>
-void line(std::string& text, const Parts&... parts) {
-  (text.append(parts), ...);
-  text.append("\r\n");
-}
 
 // An empty line, the comment rule, an empty line, the section heading and
 // an empty line: how each of the three sections begins.
@@ -33,7 +25,7 @@ void section(std::string& text, std::string_view heading) {
 void patch_names(std::string& text, const bank& names, bool placeholders) {
   section(text, ".Patch Names");
   line(text, "");
-  line(text, "[", names.title, bank_suffix, "]");
+  line(text, "[", names.title, patch_bank_suffix, "]");
   for (std::size_t k = 0; k < names.patches.size(); ++k) {
     const named_patch& patch = names.patches[k];
     if (placeholders) {
@@ -61,8 +53,8 @@ std::string write_instrument_definition(const bank& names) {
   section(text, ".Note Names");
   section(text, ".Instrument Definitions");
   line(text, "");
-  line(text, "[", names.title, bank_suffix, "]");
-  line(text, "Patch[*]=", names.title, bank_suffix);
+  line(text, "[", names.title, patch_bank_suffix, "]");
+  line(text, "Patch[*]=", names.title, patch_bank_suffix);
   return text;
 }
 
@@ -81,11 +73,11 @@ std::string write_drum_definition(const bank& names) {
   }
   section(text, ".Instrument Definitions");
   line(text, "");
-  line(text, "[", title, bank_suffix, "]");
-  both_forms(text, "Patch", "*", "0", title, bank_suffix);
+  line(text, "[", title, patch_bank_suffix, "]");
+  both_forms(text, "Patch", "*", "0", title, patch_bank_suffix);
   line(text, "");
   line(text, "[", title, drums_suffix, "]");
-  both_forms(text, "Patch", "*", "0", title, bank_suffix);
+  both_forms(text, "Patch", "*", "0", title, patch_bank_suffix);
   both_forms(text, "Key", "*,*", "0,0", title, drum_names_suffix);
   line(text, "Drum[*,*]=1");
   line(text, "Drum[0,0]=1");

@@ -1,8 +1,10 @@
 #include "midnam/midnam_document.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "bank/shown_names.h"
+#include "bank/text_lines.h"
 
 namespace velqora {
 namespace {
@@ -36,21 +38,13 @@ std::string escaped(std::string_view readable) {
   return out;
 }
 
-template <typename... Parts>
-void line(std::string& text, const Parts&... parts) {
-  (text.append(parts), ...);
-  text.append("\r\n");
-}
-
+// `channel` is 0 to 15: a part set to any value above listens on none.
 bool part_listens_on(const midi_channels& channels, int channel) {
-  for (const std::uint8_t c : channels.parts) {
-    if (midi_channels::listens(c) && c == channel) return true;
-  }
-  return false;
+  return std::ranges::find(channels.parts, channel) != channels.parts.end();
 }
 
 bool rhythm_listens_on(const midi_channels& channels, int channel) {
-  return midi_channels::listens(channels.rhythm) && channels.rhythm == channel;
+  return channels.rhythm == channel;
 }
 
 // Channels are 0 to 15 here and 1 to 16 in the document.
@@ -68,10 +62,9 @@ void available_channels(std::string& text, const midi_channels& channels,
 }  // namespace
 
 std::string write_midnam_document(const bank& names) {
-  std::string title = escaped(readable_text(names.title));
-  if (title.empty()) title = "untitled";
-  const std::string patch_list_name = title + " Patch Bank";
-  const std::string note_list_name = title + " Drum Names";
+  const std::string title = escaped(readable_title(names.title));
+  const std::string patch_list_name = title + std::string(patch_bank_suffix);
+  const std::string note_list_name = title + std::string(drum_names_suffix);
 
   std::string text;
   text.reserve(16384);
