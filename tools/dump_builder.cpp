@@ -33,9 +33,12 @@ bytes dt1_message(const address& where, std::span<const std::uint8_t> data,
 
 bytes concat(std::initializer_list<bytes> parts) {
   bytes out;
-  for (const bytes& part : parts)
-    out.insert(out.end(), part.begin(), part.end());
+  for (const bytes& part : parts) append(out, part);
   return out;
+}
+
+void append(bytes& out, std::span<const std::uint8_t> part) {
+  out.insert(out.end(), part.begin(), part.end());
 }
 
 bytes padded_text(std::string_view text, std::size_t width) {
@@ -62,7 +65,7 @@ bytes timbre_parameters(std::string_view name) {
     block[2] = 12;    // key follow
     block[12] = 70;   // filter cutoff
     block[41] = 100;  // level
-    out.insert(out.end(), block.begin(), block.end());
+    append(out, block);
   }
   return out;
 }
@@ -77,10 +80,8 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
   };
   bytes dump;
   dump.reserve(size + 1024);
-  auto append = [&dump](const bytes& part) {
-    dump.insert(dump.end(), part.begin(), part.end());
-  };
-  append(dt1_message({0x20, 0, 0}, padded_text("Synthetic benchmark", 20)));
+  append(dump,
+         dt1_message({0x20, 0, 0}, padded_text("Synthetic benchmark", 20)));
   const bytes gs_reset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40,
                           0x00, 0x7F, 0x00, 0x41, 0xF7};
   const bytes yamaha = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
@@ -97,9 +98,10 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
   constexpr std::size_t cycle = 32 * 1024;
   while (dump.size() + cycle < size) {
     for (std::uint8_t slot = 0; slot < 64; ++slot) {
-      append(dt1_message({0x08, static_cast<std::uint8_t>(2 * slot), 0},
+      append(dump,
+             dt1_message({0x08, static_cast<std::uint8_t>(2 * slot), 0},
                          timbre_parameters("Synth " + std::to_string(slot))));
-      if (random(4) == 0) append(random(2) == 0 ? gs_reset : yamaha);
+      if (random(4) == 0) append(dump, random(2) == 0 ? gs_reset : yamaha);
       if (random(8) == 0) noise();
     }
     for (std::uint8_t part = 0; part < 4; ++part) {
@@ -107,10 +109,10 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
       for (std::uint32_t k = 0; k < 32; ++k) {
         const bytes entry = patch_entry(static_cast<std::uint8_t>(random(4)),
                                         static_cast<std::uint8_t>(random(64)));
-        entries.insert(entries.end(), entry.begin(), entry.end());
+        append(entries, entry);
       }
-      append(
-          dt1_message({0x05, static_cast<std::uint8_t>(2 * part), 0}, entries));
+      append(dump, dt1_message({0x05, static_cast<std::uint8_t>(2 * part), 0},
+                               entries));
     }
   }
   while (dump.size() < size) dump.push_back(noise_byte());
@@ -163,9 +165,7 @@ namespace {
 // The bytes of raw and dt1 directives, wherever they go.
 bytes loose_bytes(const directive& d) {
   if (d.kind == "raw") return d.items;
-  const address where = {d.items[0], d.items[1], d.items[2]};
-  bytes message =
-      dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3));
+  bytes message = dt1_of(d);
   if (d.kind == "dt1-wrong-checksum") {
     std::uint8_t& checksum = message[message.size() - 2];
     checksum = static_cast<std::uint8_t>((checksum + 1) % 128);
@@ -207,11 +207,10 @@ class script_compiler {
       return true;
     }
     if (!is_loose(d)) {
-      error_ = line_fault(d.line, d.kind + " needs an smf or sierra section");
-      return false;
+      return fail_at(d.line, d.kind + " needs an smf or sierra section",
+                     error_);
     }
-    const bytes part = loose_bytes(d);
-    out_.insert(out_.end(), part.begin(), part.end());
+    append(out_, loose_bytes(d));
     return true;
   }
 

@@ -26,6 +26,7 @@ bytes dt1_message(const address& where, std::span<const std::uint8_t> data,
 
 // The parts one after the other.
 bytes concat(std::initializer_list<bytes> parts);
+void append(bytes& out, std::span<const std::uint8_t> part);
 
 // `text` as bytes, padded with spaces to `width` (or cut to it).
 bytes padded_text(std::string_view text, std::size_t width);

@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::array<char, 4> track_type = {'M', 'T', 'r', 'k'};
 
-void append(bytes& out, std::span<const std::uint8_t> part) {
-  out.insert(out.end(), part.begin(), part.end());
-}
-
 void append_big_endian(bytes& out, std::uint32_t value, int size) {
   for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) {
     out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -27,11 +23,6 @@ void append_packet(bytes& out, std::uint8_t status,
   append(out, payload);
 }
 
-bool fail(const directive& d, std::string_view why, std::string& error) {
-  error = line_fault(d.line, why);
-  return false;
-}
-
 }  // namespace
 
 std::optional<midi_file_script> midi_file_script::open(const directive& smf,
@@ -40,7 +31,8 @@ std::optional<midi_file_script> midi_file_script::open(const directive& smf,
   if (!parse_number(smf.arguments[0], file.format_) || file.format_ > 0xFFFF ||
       !parse_number(smf.arguments[1], file.division_) ||
       file.division_ > 0xFFFF) {
-    fail(smf, "smf needs FORMAT DIVISION as numbers up to 65535", error);
+    fail_at(smf.line, "smf needs FORMAT DIVISION as numbers up to 65535",
+            error);
     return std::nullopt;
   }
   file.tracks_ = smf.tracks;
@@ -54,7 +46,7 @@ bool midi_file_script::add(const directive& d, std::string& error) {
     chunk next{track_type, d.length, {}};
     if (d.kind == "chunk") {
       if (d.arguments[0].size() != 4) {
-        return fail(d, "a chunk type has 4 characters", error);
+        return fail_at(d.line, "a chunk type has 4 characters", error);
       }
       std::copy_n(d.arguments[0].begin(), 4, next.type.begin());
       next.body = d.items;
@@ -62,14 +54,14 @@ bool midi_file_script::add(const directive& d, std::string& error) {
     chunks_.push_back(std::move(next));
     return true;
   }
-  if (chunks_.empty()) return fail(d, d.kind + " needs a track", error);
+  if (chunks_.empty()) return fail_at(d.line, d.kind + " needs a track", error);
   return add_event(d, error);
 }
 
 bool midi_file_script::add_bytes(const directive& d,
                                  std::span<const std::uint8_t> part,
                                  std::string& error) {
-  if (chunks_.empty()) return fail(d, d.kind + " needs a track", error);
+  if (chunks_.empty()) return fail_at(d.line, d.kind + " needs a track", error);
   append(chunks_.back().body, part);
   return true;
 }
@@ -77,7 +69,7 @@ bool midi_file_script::add_bytes(const directive& d,
 bool midi_file_script::add_event(const directive& d, std::string& error) {
   std::uint32_t delta = 0;
   if (!parse_number(d.arguments[0], delta)) {
-    return fail(d, "bad delta time " + d.arguments[0], error);
+    return fail_at(d.line, "bad delta time " + d.arguments[0], error);
   }
   bytes& out = chunks_.back().body;
   append(out, variable_length(delta));
@@ -88,27 +80,21 @@ bool midi_file_script::add_event(const directive& d, std::string& error) {
   } else if (d.kind == "meta") {
     std::uint8_t type = 0;
     if (!parse_hex_byte(d.arguments[1], type)) {
-      return fail(d, "bad meta type " + d.arguments[1], error);
+      return fail_at(d.line, "bad meta type " + d.arguments[1], error);
     }
     out.push_back(0xFF);
     append_packet(out, type, d.items, d.length);
   } else if (d.kind == "packet") {
     append_packet(out, 0xF7, d.items, d.length);
   } else if (d.kind == "escape-dt1") {
-    const address where = {d.items[0], d.items[1], d.items[2]};
-    append_packet(
-        out, 0xF7,
-        dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3)),
-        d.length);
+    append_packet(out, 0xF7, dt1_of(d), d.length);
   } else {
     // sysex or sysex-dt1: F0 and the bytes after it, cut at the splits into
     // continuation packets.
     bytes payload = d.items;
     std::size_t shift = 0;
     if (d.kind == "sysex-dt1") {
-      const address where = {d.items[0], d.items[1], d.items[2]};
-      payload =
-          dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3));
+      payload = dt1_of(d);
       payload.erase(payload.begin());
       shift = 4;  // 41 10 16 12 stand before the address
     }

@@ -232,6 +232,16 @@ std::string line_fault(std::size_t line, std::string_view why) {
   return "line " + std::to_string(line) + ": " + std::string(why);
 }
 
+bool fail_at(std::size_t line, std::string_view why, std::string& error) {
+  error = line_fault(line, why);
+  return false;
+}
+
+bytes dt1_of(const directive& d) {
+  const address where = {d.items[0], d.items[1], d.items[2]};
+  return dt1_message(where, std::span<const std::uint8_t>(d.items).subspan(3));
+}
+
 bool parse_number(std::string_view text, std::uint32_t& value) {
   auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), value);

@@ -38,6 +38,13 @@ std::optional<std::vector<directive>> parse_script(std::string_view script,
 // "line N: why".
 std::string line_fault(std::size_t line, std::string_view why);
 
+// Sets `error` to the fault at `line` and returns false, for a reader that
+// stops at its first fault.
+bool fail_at(std::size_t line, std::string_view why, std::string& error);
+
+// The DT1 message of a directive whose items are an address, then the data.
+bytes dt1_of(const directive& d);
+
 // A decimal number of the script.
 bool parse_number(std::string_view text, std::uint32_t& value);
 

@@ -10,22 +10,13 @@ constexpr std::size_t timbre_size = 246;
 constexpr std::size_t key_map_size = 256;
 constexpr std::size_t partial_reserve_size = 9;
 
-bool fail(std::size_t line, std::string_view why, std::string& error) {
-  error = line_fault(line, why);
-  return false;
-}
-
-void append(bytes& out, std::span<const std::uint8_t> part) {
-  out.insert(out.end(), part.begin(), part.end());
-}
-
 }  // namespace
 
 std::optional<sierra_script> sierra_script::open(const directive& sierra,
                                                  std::string& error) {
   const std::string& form = sierra.arguments[0];
   if (form != "header" && form != "no-header") {
-    fail(sierra.line, "sierra needs header or no-header", error);
+    fail_at(sierra.line, "sierra needs header or no-header", error);
     return std::nullopt;
   }
   sierra_script script;
@@ -49,12 +40,12 @@ bool sierra_script::add(const directive& d, std::string& error) {
   } else if (d.kind == "settings") {
     which = settings;
     if (content.size() > settings_size) {
-      return fail(d.line, "settings hold at most 47 bytes", error);
+      return fail_at(d.line, "settings hold at most 47 bytes", error);
     }
     content.resize(settings_size, 0);
   } else if (d.kind == "patches") {
     if (d.arguments[0] != "1-48" && d.arguments[0] != "49-96") {
-      return fail(d.line, "patches needs 1-48 or 49-96", error);
+      return fail_at(d.line, "patches needs 1-48 or 49-96", error);
     }
     which = d.arguments[0] == "1-48" ? first_patches : more_patches;
     size = patches_size;
@@ -62,8 +53,8 @@ bool sierra_script::add(const directive& d, std::string& error) {
     which = timbres;
     if (content.size() % timbre_size != 0 ||
         content.size() / timbre_size > 255) {
-      return fail(d.line, "timbres holds up to 255 timbres of 246 bytes",
-                  error);
+      return fail_at(d.line, "timbres holds up to 255 timbres of 246 bytes",
+                     error);
     }
   } else if (d.kind == "rhythm") {
     which = rhythm;
@@ -72,16 +63,16 @@ bool sierra_script::add(const directive& d, std::string& error) {
     which = partial_reserve;
     size = partial_reserve_size;
   } else {
-    return fail(d.line, d.kind + " does not belong in a sierra resource",
-                error);
+    return fail_at(d.line, d.kind + " does not belong in a sierra resource",
+                   error);
   }
   if (size != 0 && content.size() != size) {
-    return fail(d.line,
-                d.kind + " needs " + std::to_string(size) + " bytes, not " +
-                    std::to_string(content.size()),
-                error);
+    return fail_at(d.line,
+                   d.kind + " needs " + std::to_string(size) + " bytes, not " +
+                       std::to_string(content.size()),
+                   error);
   }
-  if (parts_[which]) return fail(d.line, d.kind + " given twice", error);
+  if (parts_[which]) return fail_at(d.line, d.kind + " given twice", error);
   parts_[which] = std::move(content);
   return true;
 }
@@ -92,7 +83,7 @@ void sierra_script::add_bytes(std::span<const std::uint8_t> part) {
 
 std::optional<bytes> sierra_script::finish(std::string& error) const {
   if (parts_[rhythm].has_value() != parts_[partial_reserve].has_value()) {
-    fail(line_, "rhythm and partial-reserve go together", error);
+    fail_at(line_, "rhythm and partial-reserve go together", error);
     return std::nullopt;
   }
   auto part_or = [this](part which, std::size_t size, std::uint8_t fill) {
