@@ -107,16 +107,12 @@ void place_by_address(
 }
 
 constexpr std::uint8_t key_shift_flag = 0x80;
+constexpr std::size_t journal_first_page = 4096;
 
 }  // namespace
 
 patch_message_collector::patch_message_collector(std::size_t journal_limit)
-    : memory_(power_on_patches()), journal_limit_(journal_limit) {
-  // Reserved at once up to the program's own limit: growing it would copy
-  // it and touch twice its pages, and only the pages written are ever given
-  // memory. A larger limit (none, for tests) grows past that as needed.
-  journal_.reserve(std::min(journal_limit_, default_journal_limit));
-}
+    : memory_(power_on_patches()), journal_limit_(journal_limit) {}
 
 void patch_message_collector::add(const dt1_message& message) {
   messages_.add(message.offset);
@@ -132,22 +128,30 @@ void patch_message_collector::add(const dt1_message& message) {
   }
   // Past the journal's end the second walk places the messages anew.
   if (journal_overflowed_) return;
-  place_by_address(memory_, message,
-                   [this](std::size_t k, const patch_entry& entry) {
-                     if (journal_overflowed_) return;
-                     if (journal_.size() + 3 > journal_limit_) {
-                       // The second walk gives every name again.
-                       journal_overflowed_ = true;
-                       std::vector<std::uint8_t>().swap(journal_);
-                       return;
-                     }
-                     const auto number = static_cast<std::uint8_t>(
-                         k | (entry.key_shift != 0 ? key_shift_flag : 0));
-                     // Not a range insert: that is a library call per entry.
-                     journal_.push_back(number);
-                     journal_.push_back(entry.group);
-                     journal_.push_back(entry.number);
-                   });
+  place_by_address(
+      memory_, message, [this](std::size_t k, const patch_entry& entry) {
+        if (journal_overflowed_) return;
+        if (journal_.size() + 3 > journal_limit_) {
+          // The second walk gives every name again.
+          journal_overflowed_ = true;
+          std::vector<std::uint8_t>().swap(journal_);
+          return;
+        }
+        // A journal past its first page belongs to a large
+        // dump: it is taken up to the program's limit at once,
+        // since growing it step by step would copy it and touch
+        // twice its pages. A small dump keeps a small journal.
+        if (journal_.size() + 3 > journal_.capacity() &&
+            journal_.capacity() >= journal_first_page) {
+          journal_.reserve(std::min(journal_limit_, default_journal_limit));
+        }
+        const auto number = static_cast<std::uint8_t>(
+            k | (entry.key_shift != 0 ? key_shift_flag : 0));
+        // Not a range insert: that is a library call per entry.
+        journal_.push_back(number);
+        journal_.push_back(entry.group);
+        journal_.push_back(entry.number);
+      });
 }
 
 bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
