@@ -5,49 +5,31 @@
 // dump's: the goal is at most 2.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <string>
-
 #include "dump_builder.h"
 #include "in_memory_conversion.h"
+#include "timing.h"
 
 namespace {
 
-using velqora::dump_builder::bytes;
-
 using velqora::bench::convert;
+using velqora::bench::fastest_seconds;
+using velqora::bench::run_pass;
 
 const velqora::dump_builder::song_and_dump& one_megabyte() {
   static const auto files = velqora::dump_builder::synthetic_song(1 << 20);
   return files;
 }
 
-double fastest_seconds(const bytes& file, int runs) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(convert(file));
-    const std::chrono::duration<double> took =
-        std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 void BM_song_1MB(benchmark::State& state) {
   const velqora::dump_builder::song_and_dump& files = one_megabyte();
-  for (auto _ : state) benchmark::DoNotOptimize(convert(files.song));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(files.song.size()));
-  state.counters["vs_raw_dump"] =
-      fastest_seconds(files.song, 50) / fastest_seconds(files.dump, 50);
+  run_pass(state, files.song, convert);
+  state.counters["vs_raw_dump"] = fastest_seconds(files.song, convert, 50) /
+                                  fastest_seconds(files.dump, convert, 50);
 }
 
 void BM_raw_dump_1MB(benchmark::State& state) {
   const velqora::dump_builder::song_and_dump& files = one_megabyte();
-  for (auto _ : state) benchmark::DoNotOptimize(convert(files.dump));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(files.dump.size()));
+  run_pass(state, files.dump, convert);
 }
 
 BENCHMARK(BM_song_1MB)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,6 @@
 // floor's: 1 would be a conversion as fast as finding the F0 bytes alone.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,12 +10,15 @@
 
 #include "dump_builder.h"
 #include "in_memory_conversion.h"
+#include "timing.h"
 
 namespace {
 
 using velqora::dump_builder::bytes;
 
 using velqora::bench::convert;
+using velqora::bench::fastest_seconds;
+using velqora::bench::run_pass;
 
 std::size_t memchr_pass(const bytes& dump) {
   std::size_t found = 0;
@@ -48,34 +50,16 @@ const bytes& synthetic_dump() {
   return dump;
 }
 
-template <typename Pass>
-double fastest_seconds(const bytes& dump, Pass pass, int runs) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(pass(dump));
-    const std::chrono::duration<double> took =
-        std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 void run_core(benchmark::State& state, const bytes& dump) {
-  for (auto _ : state) benchmark::DoNotOptimize(convert(dump));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(dump.size()));
-  // Both measured here, back to back, fastest of several: the ratio holds
-  // on a noisy machine where absolute figures do not.
+  run_pass(state, dump, convert);
+  // Both measured here, back to back, fastest of several.
   const int runs = dump.size() > (1 << 20) ? 10 : 2000;
   state.counters["speed_vs_memchr"] = fastest_seconds(dump, memchr_pass, runs) /
                                       fastest_seconds(dump, convert, runs);
 }
 
 void run_floor(benchmark::State& state, const bytes& dump) {
-  for (auto _ : state) benchmark::DoNotOptimize(memchr_pass(dump));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(dump.size()));
+  run_pass(state, dump, memchr_pass);
 }
 
 void BM_core_typical(benchmark::State& state) {
