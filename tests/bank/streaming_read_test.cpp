@@ -5,18 +5,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bank/read_bank.h"
 #include "bank/shown_names.h"
+#include "compiled_script.h"
 #include "dump/bank_title.h"
 #include "dump/byte_source.h"
 #include "dump/message_scan.h"
 #include "dump/signatures.h"
 #include "dump_builder.h"
+#include "read_file.h"
 #include "recording_channels.h"
 
 namespace velqora {
@@ -93,20 +93,11 @@ std::string read_in_blocks(const bytes& dump, std::size_t block,
   return reading_text(input, journal_limit);
 }
 
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A dump script of the project, compiled; empty when it does not compile.
-bytes compiled(const std::string& script) {
-  std::string error;
-  const auto dump = dump_builder::compile_script(
-      file_text(std::filesystem::path(VELQORA_SOURCE_DIR) / script), error);
-  EXPECT_TRUE(dump) << script << ": " << error;
-  return dump ? *dump : bytes{};
+bytes compiled_file(const std::filesystem::path& script) {
+  SCOPED_TRACE(script.string());
+  return testing::compiled(
+      testing::read_file(std::filesystem::path(VELQORA_SOURCE_DIR) / script));
 }
 
 // The dumps of the end-to-end cases and the example, and a few shapes that
@@ -120,10 +111,8 @@ std::vector<std::pair<std::string, bytes>> sample_dumps() {
     scripts.push_back(entry.path());
   }
   for (const auto& script : scripts) {
-    std::string error;
-    const auto dump = dump_builder::compile_script(file_text(script), error);
-    EXPECT_TRUE(dump) << script << ": " << error;
-    if (dump) dumps.emplace_back(script.filename().string(), *dump);
+    const bytes dump = compiled_file(script);
+    if (!dump.empty()) dumps.emplace_back(script.filename().string(), dump);
   }
   // A timbre name read from the raw bytes past a short message, and the next
   // timbre message right after its one data byte.
@@ -174,7 +163,7 @@ TEST(StreamingRead, NamesPlacedByAddressReadAgainWhenTheJournalIsFull) {
 
 TEST(StreamingRead, AnInputReadOnceKeepsEveryNameWhileTheJournalHoldsThem) {
   // Patch pieces of 256 and 128 bytes, placed by address.
-  const bytes dump = compiled("tests/golden/dumps/game_upload.dump");
+  const bytes dump = compiled_file("tests/golden/dumps/game_upload.dump");
   ASSERT_FALSE(dump.empty());
   memory_source whole(dump);
   const std::string expected = reading_text(whole, default_journal_limit);
@@ -196,7 +185,7 @@ TEST(StreamingRead, AnInputReadOnceKeepsEveryNameWhileTheJournalHoldsThem) {
 }
 
 TEST(StreamingRead, AFailedReadStopsTheReadingBeforeItSaysAnything) {
-  const bytes dump = compiled("examples/demo.dump");
+  const bytes dump = compiled_file("examples/demo.dump");
   ASSERT_FALSE(dump.empty());
   for (const std::size_t good : {std::size_t{100}, dump.size() - 1}) {
     failing_source input(dump, good);

@@ -12,15 +12,11 @@
 #include <sstream>
 
 #include "dump_builder.h"
+#include "read_file.h"
 
 namespace velqora::golden {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::read_file;
 
 namespace {
 

@@ -47,8 +47,6 @@ struct golden_case {
   std::map<std::string, std::string> expected_files;
 };
 
-std::string read_file(const fs::path& path);
-
 // Reads the case in `folder`; on a fault returns nothing and says why.
 std::optional<golden_case> load_case(const fs::path& golden_root,
                                      const std::string& name,

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "read_file.h"
 
 namespace velqora::dump_builder {
 namespace {
@@ -143,13 +143,6 @@ TEST(DumpBuilder, CompilesSierraResourcesInTheirOwnOrder) {
   EXPECT_EQ(compile_script("sierra no-header", error)->size(), 492u);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(DumpBuilder, TheBundledExamplesAreTheirScriptsCompiled) {
   const std::pair<const char*, const char*> examples[] = {
       {"demo.dump", "demo.syx"},
@@ -160,9 +153,10 @@ TEST(DumpBuilder, TheBundledExamplesAreTheirScriptsCompiled) {
     SCOPED_TRACE(script);
     const std::string folder = VELQORA_SOURCE_DIR "/examples/";
     std::string error;
-    const auto dump = compile_script(read_file(folder + script), error);
+    const auto dump =
+        compile_script(testing::read_file(folder + script), error);
     ASSERT_TRUE(dump) << error;
-    const std::string shipped = read_file(folder + file);
+    const std::string shipped = testing::read_file(folder + file);
     EXPECT_FALSE(shipped.empty());
     EXPECT_EQ(std::string(dump->begin(), dump->end()), shipped);
   }
