@@ -60,9 +60,11 @@ void console_log::error(std::string_view text) {
   log(text);
 }
 
-void console_log::error(std::string_view text, std::string_view logged) {
-  warn(text);
-  log(logged);
+void console_log::error_naming(std::string_view before, std::string_view name,
+                               std::string_view after) {
+  const std::string start(before);
+  warn(start + std::string(name) + std::string(after));
+  log(start + logged_name(name) + std::string(after));
 }
 
 bool console_log::open_log(const std::string& path, std::string& reason) {

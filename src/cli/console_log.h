@@ -37,9 +37,10 @@ class console_log final : public output_channels {
 
   // An error of the run: on standard error and, once it is open, in the log.
   void error(std::string_view text);
-  // The same, where the text names a file: `logged` is the text with the
-  // name as the log writes it (see logged_name).
-  void error(std::string_view text, std::string_view logged);
+  // The same, for the text `before`, `name`, `after` that names a file: the
+  // log writes the name as it writes every name (see logged_name).
+  void error_naming(std::string_view before, std::string_view name,
+                    std::string_view after);
 
  private:
   file_handle log_;

@@ -94,10 +94,7 @@ void report_read_failure(const file_source& input, read_failure failure,
           ? "it can be read only once, and it writes patch memory in more "
             "pieces than one reading keeps"
           : input.reason();
-  const std::string before = "Cannot read \"";
-  const std::string after = "\": " + reason + "\n";
-  out.error(before + input.path() + after,
-            before + logged_name(input.path()) + after);
+  out.error_naming("Cannot read \"", input.path(), "\": " + reason + "\n");
 }
 
 bool read_whole(byte_source& input, std::size_t cap,

@@ -63,9 +63,7 @@ std::optional<output_file> resolve_output_path(std::string_view second_argument,
   file_handle stream = create_new_file(path);
   if (!stream) {
     if (errno == EEXIST) return refuse_existing(path, out);
-    const std::string after = "\": " + system_reason() + "\n";
-    out.error("Cannot create \"" + path + after,
-              "Cannot create \"" + logged_name(path) + after);
+    out.error_naming("Cannot create \"", path, "\": " + system_reason() + "\n");
     return std::nullopt;
   }
   return output_file{std::move(path), std::move(stream)};

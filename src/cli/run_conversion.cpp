@@ -106,10 +106,7 @@ bool write_output(output_file& output, const std::string& text,
   const bool closed = std::fclose(stream) == 0;
   if (written && closed) return true;
   if (reason.empty()) reason = system_reason();
-  const std::string before = "Cannot write \"";
-  const std::string after = "\": " + reason + "\n";
-  out.error(before + output.path + after,
-            before + logged_name(output.path) + after);
+  out.error_naming("Cannot write \"", output.path, "\": " + reason + "\n");
   remove_file(output.path);
   return false;
 }
