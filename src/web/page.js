@@ -54,13 +54,13 @@
     }
   }
 
-  // The download's name: the chosen file's name up to its last ".", then
-  // ".INS" (demo.syx gives demo.INS, PATCH.001 gives PATCH.INS); "bank.INS"
-  // when nothing stands before the ".".
-  function insFileName(fileName) {
+  // A download's name: the chosen file's name up to its last ".", then the
+  // format's extension (demo.syx gives demo.INS, PATCH.001 gives PATCH.INS);
+  // "bank" when nothing stands before the ".".
+  function downloadName(fileName, extension) {
     const dot = fileName.lastIndexOf('.');
     const stem = dot < 0 ? fileName : fileName.slice(0, dot);
-    return (stem || 'bank') + '.INS';
+    return (stem || 'bank') + extension;
   }
 
   function base64Bytes(text) {
@@ -190,22 +190,23 @@
     if (input.files.length > 0) open(input.files[0]);
   });
 
-  $('download-ins').addEventListener('click', () => {
-    if (!current || !current.files.ins) return;
-    const key = withRhythm.checked && current.files.ins_drums ? 'ins_drums' : 'ins';
-    saveFile(base64Bytes(current.files[key]), insFileName(current.fileName),
-             'application/octet-stream');
-  });
-  $('download-midnam').addEventListener('click', () => {
-    if (!current || !current.files.midnam) return;
-    const stem = insFileName(current.fileName).slice(0, -4);
-    saveFile(base64Bytes(current.files.midnam), stem + '.midnam', 'application/xml');
-  });
-  $('download-reabank').addEventListener('click', () => {
-    if (!current || !current.files.reabank) return;
-    const stem = insFileName(current.fileName).slice(0, -4);
-    saveFile(base64Bytes(current.files.reabank), stem + '.reabank', 'text/plain');
-  });
+  // Each button saves one of the files the core made for the current result:
+  // the one `key` names at the time of the click.
+  function offerDownload(button, key, extension, type) {
+    $(button).addEventListener('click', () => {
+      if (!current || !current.files[key()]) return;
+      saveFile(base64Bytes(current.files[key()]),
+               downloadName(current.fileName, extension), type);
+    });
+  }
+  offerDownload('download-ins',
+                () => withRhythm.checked && current.files.ins_drums
+                          ? 'ins_drums' : 'ins',
+                '.INS', 'application/octet-stream');
+  offerDownload('download-midnam', () => 'midnam', '.midnam',
+                'application/xml');
+  offerDownload('download-reabank', () => 'reabank', '.reabank',
+                'text/plain');
 
   // A file dropped anywhere on the page is opened like a chosen one.
   let dragDepth = 0;
