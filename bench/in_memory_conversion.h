@@ -31,12 +31,8 @@ inline std::size_t convert(const dump_builder::bytes& file) {
   discarding_channels out;
   const auto input = recognise_input(file, out);
   if (!input) return 0;
-  const byte_span dump = input->messages();
-  std::string title =
-      derive_bank_title(dump.subspan(input->first_data_set), "bench.syx", out);
-  file_offset_channels in_file_terms(input->carried, out);
-  return write_instrument_definition(
-             read_bank(dump, std::move(title), in_file_terms))
+  std::string title = derive_bank_title(input->title_bytes(), "bench.syx", out);
+  return write_instrument_definition(read_bank(*input, std::move(title), out))
              .size() +
          out.written;
 }

@@ -75,10 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!input) return 0;
   const velqora::byte_span dump = input->messages();
   require(input->first_data_set < dump.size() || dump.empty());
-  const std::string title = velqora::derive_bank_title(
-      dump.subspan(input->first_data_set), "fuzz/input.syx", out);
-  velqora::file_offset_channels in_file_terms(input->carried, out);
-  const velqora::bank names = velqora::read_bank(dump, title, in_file_terms);
+  const std::string title =
+      velqora::derive_bank_title(input->title_bytes(), "fuzz/input.syx", out);
+  const velqora::bank names = velqora::read_bank(*input, title, out);
   const std::size_t block = 1 + data[size - 1] % 97;
   const std::size_t journal_limit =
       size > 1 && data[size - 2] % 2 == 0 ? data[size - 2] : SIZE_MAX;

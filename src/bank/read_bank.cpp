@@ -55,4 +55,10 @@ bank read_bank(byte_span dump, std::string title, output_channels& out) {
   return read_bank(source, std::move(title), out).names;
 }
 
+bank read_bank(const carried_input& input, std::string title,
+               output_channels& out) {
+  file_offset_channels in_file_terms(input.carried, out);
+  return read_bank(input.messages(), std::move(title), in_file_terms);
+}
+
 }  // namespace velqora

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bank/bank.h"
+#include "carriers/input_carrier.h"
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/patch_list.h"
@@ -43,6 +44,11 @@ bank_reading read_bank(byte_source& dump, std::string title,
 
 // The same for a dump in memory, which can always be read again.
 bank read_bank(byte_span dump, std::string title, output_channels& out);
+
+// The same for the messages of an input file in memory, whatever carried
+// them: notes about them name offsets in that file.
+bank read_bank(const carried_input& input, std::string title,
+               output_channels& out);
 
 }  // namespace velqora
 

@@ -31,6 +31,8 @@ struct carried_input {
   byte_span messages() const {
     return carrier == kind::raw_dump ? raw : byte_span(carried.stream);
   }
+  // Where the title is read: from the first MT-32 data set on.
+  byte_span title_bytes() const { return messages().subspan(first_data_set); }
 };
 
 // Recognises the carrier and says so on the console and in the log: "MT-32

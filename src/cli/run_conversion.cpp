@@ -163,9 +163,7 @@ int convert(const command_line& line, console_log& out) {
   } else {
     is_mt32_dump(head.head(), out);
   }
-  const byte_span title_bytes =
-      carried ? carried->messages().subspan(carried->first_data_set)
-              : head.head();
+  const byte_span title_bytes = carried ? carried->title_bytes() : head.head();
   std::string title =
       derive_bank_title(title_bytes, logged_name(line.input), out);
 
@@ -174,9 +172,7 @@ int convert(const command_line& line, console_log& out) {
 
   bank_reading reading;
   if (carried) {
-    memory_source messages(carried->messages());
-    file_offset_channels in_file_terms(carried->carried, out);
-    reading = read_bank(messages, std::move(title), in_file_terms);
+    reading.names = read_bank(*carried, std::move(title), out);
   } else {
     reading = read_bank(head, std::move(title), out);
   }

@@ -40,7 +40,8 @@ std::string escaped(std::string_view readable) {
 
 // `channel` is 0 to 15: a part set to any value above listens on none.
 bool part_listens_on(const midi_channels& channels, int channel) {
-  return std::ranges::find(channels.parts, channel) != channels.parts.end();
+  return std::find(channels.parts.begin(), channels.parts.end(), channel) !=
+         channels.parts.end();
 }
 
 bool rhythm_listens_on(const midi_channels& channels, int channel) {

@@ -160,11 +160,8 @@ std::string convert(byte_span file, std::string_view file_name) {
     append_json_string(json, lines.empty() ? "" : lines.front());
     json += ",\"title\":\"\",\"patches\":[],\"rhythm\":[],\"notes\":[";
   } else {
-    const byte_span dump = input->messages();
-    std::string title = derive_bank_title(dump.subspan(input->first_data_set),
-                                          file_name, out);
-    file_offset_channels in_file_terms(input->carried, out);
-    const bank names = read_bank(dump, std::move(title), in_file_terms);
+    std::string title = derive_bank_title(input->title_bytes(), file_name, out);
+    const bank names = read_bank(*input, std::move(title), out);
 
     json += "\"written\",\"error\":\"\",\"title\":";
     append_json_string(json, names.title);
@@ -184,8 +181,7 @@ std::string convert(byte_span file, std::string_view file_name) {
       if (!key) continue;
       if (!first_key) json += ',';
       first_key = false;
-      json += "{\"key\":" + std::to_string(first_rhythm_key + k) +
-              ",\"name\":";
+      json += "{\"key\":" + std::to_string(first_rhythm_key + k) + ",\"name\":";
       append_json_string(json, key->name.text());
       json += ",\"source\":";
       append_json_string(json, source_text(key->source));
