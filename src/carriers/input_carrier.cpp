@@ -1,8 +1,6 @@
 #include "carriers/input_carrier.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -15,13 +13,6 @@
 
 namespace velqora {
 namespace {
-
-std::string hex_offset(std::size_t offset) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%" PRIx64,
-                static_cast<std::uint64_t>(offset));
-  return text;
-}
 
 std::string data_sets(std::size_t count) {
   return std::to_string(count) +
@@ -104,17 +95,17 @@ std::optional<carried_input> recognise_input(byte_span file,
 }
 
 void file_offset_channels::warn(std::string_view text) {
-  constexpr std::string_view marker = "(first at offset 0x";
-  const std::size_t at = text.find(marker);
+  const std::size_t at = text.find(first_offset_marker);
   if (at == std::string_view::npos) {
     out_.warn(text);
     return;
   }
-  const std::size_t digits = at + marker.size();
+  const std::size_t before_digits = at + first_offset_marker.size();
+  const std::size_t digits = before_digits + 2;  // past "0x"
   const std::size_t end = text.find(')', digits);
   const std::uint64_t stream_offset = std::strtoull(
       std::string(text.substr(digits, end - digits)).c_str(), nullptr, 16);
-  std::string restated(text.substr(0, at + marker.size() - 2));
+  std::string restated(text.substr(0, before_digits));
   restated += hex_offset(carried_.file_offset(stream_offset));
   restated += text.substr(end);
   out_.warn(restated);

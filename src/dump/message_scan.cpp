@@ -220,13 +220,18 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
   return nullptr;
 }
 
+std::string hex_offset(std::uint64_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%" PRIx64, offset);
+  return text;
+}
+
 std::string oddity_line(std::string_view level, const dump_oddity& oddity,
                         std::string_view one, std::string_view many) {
-  char where[48];
-  std::snprintf(where, sizeof where, " (first at offset 0x%" PRIx64 ")\n",
-                oddity.first_offset);
   return std::string(level) + ": " + std::to_string(oddity.count) + " " +
-         std::string(oddity.count == 1 ? one : many) + where;
+         std::string(oddity.count == 1 ? one : many) + " " +
+         std::string(first_offset_marker) + hex_offset(oddity.first_offset) +
+         ")\n";
 }
 
 void report_oddities(const dump_oddities& oddities, output_channels& out) {

@@ -140,6 +140,13 @@ void report_oddities(const dump_oddities& oddities, output_channels& out);
 std::string oddity_line(std::string_view level, const dump_oddity& oddity,
                         std::string_view one, std::string_view many);
 
+// What stands before the offset in an oddity line, which a channel that
+// restates offsets looks for.
+inline constexpr std::string_view first_offset_marker = "(first at offset ";
+
+// "0x" and the offset in lower-case hex digits.
+std::string hex_offset(std::uint64_t offset);
+
 }  // namespace velqora
 
 #endif  // VELQORA_DUMP_MESSAGE_SCAN_H_
