@@ -17,7 +17,6 @@
   const notesArea = $('notes-area');
   const notesList = $('notes');
   const withRhythm = $('with-rhythm');
-  const rhythmOption = $('rhythm-option');
 
   // The compiled core, made on first use. An instance that failed (it ran out
   // of memory, say) is dropped and the next file gets a fresh one.
@@ -136,15 +135,6 @@
     }));
     notesArea.hidden = converted.notes.length === 0;
 
-    // Files the core does not make yet stay out of sight.
-    const files = converted.files;
-    const midnam = $('download-midnam');
-    const reabank = $('download-reabank');
-    midnam.hidden = midnam.disabled = !files.midnam;
-    reabank.hidden = reabank.disabled = !files.reabank;
-    const rhythmChoice = 'ins_drums' in files;
-    rhythmOption.hidden = !rhythmChoice;
-    withRhythm.disabled = !rhythmChoice;
     result.hidden = false;
   }
 
