@@ -86,8 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     require_same_when_streamed(dump, block, journal_limit, names, out);
   }
   const std::string definition = velqora::write_instrument_definition(names);
-  out.print("\n\nGenerating INS file...\n\n");
-  out.log("\nGenerating INS file...\n\n");
 
   const std::string drums = velqora::write_drum_definition(names);
   require(count(drums, "\r\n") == count(drums, "\n") &&
@@ -105,18 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(count(definition, "\n") == 148);
   require(count(definition, "\r") == 148);
   // One dot on the console for each name line in the log: no name can add a
-  // line or take one away.
+  // line or take one away. The patch list is the last thing the reading says.
   const std::string_view list = "Generating final instrument list...\n\n";
   const std::string_view console = out.console;
   const std::size_t dots_from = console.find(list) + list.size();
-  const std::size_t dots_to = console.find("\n\nGenerating INS file...");
-  require(dots_to != console.npos && dots_to >= dots_from);
+  const std::size_t dots_to = console.size();
+  require(dots_to >= dots_from);
   const std::string_view dots = console.substr(dots_from, dots_to - dots_from);
   require(count(dots, ".") == dots.size());
   const std::string_view log = out.run_log;
   const std::size_t names_from = log.find(list) + list.size();
-  const std::size_t names_to = log.find("\nGenerating INS file...\n\n");
-  require(names_to != log.npos && names_to >= names_from);
+  const std::size_t names_to = log.size();
+  require(names_to >= names_from);
   require(count(log.substr(names_from, names_to - names_from), "\n") ==
           dots.size());
   require(log.find('\r') == log.npos);
