@@ -70,6 +70,11 @@ bytes timbre_parameters(std::string_view name) {
   return out;
 }
 
+bytes memory_timbre(std::uint8_t slot, std::string_view name) {
+  return dt1_message({0x08, static_cast<std::uint8_t>(2 * slot), 0},
+                     timbre_parameters(name));
+}
+
 bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
   std::uint32_t state = seed * 2654435761u + 1;
   auto random = [&state](std::uint32_t bound) {
@@ -98,9 +103,7 @@ bytes synthetic_dump(std::size_t size, std::uint32_t seed) {
   constexpr std::size_t cycle = 32 * 1024;
   while (dump.size() + cycle < size) {
     for (std::uint8_t slot = 0; slot < 64; ++slot) {
-      append(dump,
-             dt1_message({0x08, static_cast<std::uint8_t>(2 * slot), 0},
-                         timbre_parameters("Synth " + std::to_string(slot))));
+      append(dump, memory_timbre(slot, "Synth " + std::to_string(slot)));
       if (random(4) == 0) append(dump, random(2) == 0 ? gs_reset : yamaha);
       if (random(8) == 0) noise();
     }

@@ -40,6 +40,10 @@ bytes patch_entry(std::uint8_t group, std::uint8_t number,
 // parameters of a plain sound.
 bytes timbre_parameters(std::string_view name);
 
+// The DT1 message that fills memory timbre `slot` (0 to 63) with a timbre
+// named `name`.
+bytes memory_timbre(std::uint8_t slot, std::string_view name);
+
 // A dump of `size` bytes for measuring: the display message, then the 64
 // timbres and 128 patches of a bulk dump again and again, mixed with
 // messages for other Roland and Yamaha devices and runs of noise bytes (never

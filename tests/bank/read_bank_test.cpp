@@ -15,6 +15,7 @@ namespace {
 using bytes = std::vector<std::uint8_t>;
 using dump_builder::concat;
 using dump_builder::dt1_message;
+using dump_builder::memory_timbre;
 
 // A write to the rhythm key map from key `key` on.
 bytes rhythm_write(std::size_t key, const bytes& data) {
@@ -22,11 +23,6 @@ bytes rhythm_write(std::size_t key, const bytes& data) {
   return dt1_message({0x03, static_cast<std::uint8_t>(offset / 128),
                       static_cast<std::uint8_t>(offset % 128)},
                      data);
-}
-
-bytes memory_timbre(std::uint8_t slot, std::string_view name) {
-  return dt1_message({0x08, static_cast<std::uint8_t>(2 * slot), 0},
-                     dump_builder::timbre_parameters(name));
 }
 
 // Key to the name it shows, "-" for none, and its source.

@@ -13,6 +13,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 using dump_builder::concat;
+using dump_builder::memory_timbre;
 
 TEST(PresetTimbres, HoldsTheBuiltInNamesByGroupAndNumber) {
   const auto& presets = preset_timbres();
@@ -28,11 +29,6 @@ TEST(PresetTimbres, HoldsTheBuiltInNamesByGroupAndNumber) {
     EXPECT_NE(name.text().front(), ' ');
     EXPECT_NE(name.text().back(), ' ');
   }
-}
-
-bytes timbre_message(std::uint8_t middle, std::string_view name) {
-  return dump_builder::dt1_message({0x08, middle, 0x00},
-                                   dump_builder::timbre_parameters(name));
 }
 
 std::vector<std::string> names_of(const custom_timbre_catalog& catalog) {
@@ -51,7 +47,7 @@ struct catalog_case {
 
 TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
   const bytes header = {0xF0, 0x41, 0x10, 0x16, 0x12};
-  bytes cut = timbre_message(0, "Cut Off");
+  bytes cut = memory_timbre(0, "Cut Off");
   cut.resize(8 + 4);
   const catalog_case cases[] = {
       {"no timbre messages",
@@ -59,18 +55,18 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
        {}},
       {"exactly the header", header, {}},
       {"names keep their trailing spaces",
-       concat({timbre_message(0, "Lead 1"), timbre_message(2, "Pad"),
-               timbre_message(4, "Strings 2")}),
+       concat({memory_timbre(0, "Lead 1"), memory_timbre(1, "Pad"),
+               memory_timbre(2, "Strings 2")}),
        {"Lead 1    ", "Pad       ", "Strings 2 "}},
       {"file order, not the address",
-       concat({timbre_message(6, "Third"), timbre_message(0, "First")}),
+       concat({memory_timbre(3, "Third"), memory_timbre(0, "First")}),
        {"Third     ", "First     "}},
       {"other areas and devices are not catalogued",
        concat({dump_builder::dt1_message({0x04, 0, 0},
                                          dump_builder::timbre_parameters("X")),
                dump_builder::dt1_message(
                    {0x08, 0, 0}, dump_builder::timbre_parameters("Y"), 0x11),
-               timbre_message(0, "Mine")}),
+               memory_timbre(0, "Mine")}),
        {"Mine      "}},
       {"a zero byte ends a name",
        dump_builder::dt1_message({0x08, 0, 0}, bytes{'A', 'b', 0, 'c'}),
@@ -78,7 +74,7 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
       {"a name cut by the end of the file", concat({header, cut}), {"Cut "}},
       {"a message that starts inside another's data is found",
        concat({bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x08, 0, 0, 'A'},
-               timbre_message(0, "Inner")}),
+               memory_timbre(0, "Inner")}),
        {"A\xF0\x41\x10\x16\x12\x08", "Inner     "}},
   };
   for (const auto& c : cases) {
@@ -93,8 +89,8 @@ TEST(CatalogCustomTimbres, BulkDumpShapeFillsSlotsInFileOrder) {
 TEST(CatalogCustomTimbres, KeepsTheFirstSixtyFourOfMore) {
   bytes dump;
   for (int i = 0; i < 70; ++i) {
-    const bytes message = timbre_message(static_cast<std::uint8_t>(i % 64 * 2),
-                                         "T" + std::to_string(i));
+    const bytes message = memory_timbre(static_cast<std::uint8_t>(i % 64),
+                                        "T" + std::to_string(i));
     dump.insert(dump.end(), message.begin(), message.end());
   }
   testing::recording_channels out;
