@@ -11,7 +11,7 @@
 #include "dump/bank_title.h"
 #include "dump/output_channels.h"
 #include "dump_builder.h"
-#include "ins/instrument_definition.h"
+#include "writers/ins.h"
 
 namespace velqora::bench {
 

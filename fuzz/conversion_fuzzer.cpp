@@ -20,10 +20,10 @@
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/signatures.h"
-#include "ins/instrument_definition.h"
-#include "midnam/midnam_document.h"
+#include "writers/ins.h"
+#include "writers/midnam.h"
 #include "midnam_parse.h"
-#include "reabank/reaper_bank.h"
+#include "writers/reabank.h"
 #include "recording_channels.h"
 
 namespace {

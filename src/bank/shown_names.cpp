@@ -67,6 +67,21 @@ std::string source_label(const name_source& source) {
   return label;
 }
 
+std::string source_description(const name_source& source) {
+  const std::string number = std::to_string(source.number + 1);
+  switch (source.from) {
+    case name_source::kind::group_a:
+      return "built-in A " + number;
+    case name_source::kind::group_b:
+      return "built-in B " + number;
+    case name_source::kind::memory:
+      return "memory " + number;
+    case name_source::kind::rhythm:
+      break;
+  }
+  return "rhythm R" + number;
+}
+
 namespace {
 
 std::string placeholder(const name_source& source) {

@@ -13,6 +13,10 @@ namespace velqora {
 // "M64", "R1" to "R63".
 std::string source_label(const name_source& source);
 
+// The same in words, for lists that people read: "built-in A 1" to
+// "built-in B 64", "memory 1" to "memory 64", "rhythm R1" to "rhythm R63".
+std::string source_description(const name_source& source);
+
 // A patch's name, or for a blank one (a memory timbre the dump never filled)
 // a placeholder such as "(M12 empty)": readers drop empty names, and a gap in
 // the list would hide which program it is.

@@ -10,6 +10,12 @@ namespace velqora {
 // list, and the rhythm part's note names.
 inline constexpr std::string_view patch_bank_suffix = " Patch Bank";
 inline constexpr std::string_view drum_names_suffix = " Drum Names";
+// What the device is called in the formats that name one: Ardour and
+// Rosegarden ship a file of their own for a plain "MT-32", and a second file
+// of the same name would be ignored.
+inline constexpr std::string_view model_prefix = "MT-32: ";
+// The rhythm part where a format lists it beside the patches.
+inline constexpr std::string_view rhythm_part_name = "Rhythm";
 
 // Appends one line of a file: `parts` one after the other, then CR LF, the
 // line end of every file the program writes.

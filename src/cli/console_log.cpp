@@ -32,7 +32,24 @@ void write_console(std::string_view text, std::FILE* stream) {
 
 }  // namespace
 
-void console_log::print(std::string_view text) { write_console(text, stdout); }
+void console_log::print(std::string_view text) {
+  if (holding_) {
+    held_.append(text);
+  } else {
+    write_console(text, stdout);
+  }
+}
+
+void console_log::release_console() {
+  holding_ = false;
+  print(held_);
+  held_.clear();
+}
+
+void console_log::drop_console() {
+  holding_ = false;
+  held_.clear();
+}
 
 void console_log::log(std::string_view text) {
   if (!log_) return;

@@ -35,6 +35,13 @@ class console_log final : public output_channels {
   // Flushes and closes the log; false when a write to it failed.
   bool close_log();
 
+  // Keeps what print() is given instead of showing it, until
+  // release_console() shows it or drop_console() forgets it: a listing shows
+  // a run's console text only when the run was refused.
+  void hold_console() { holding_ = true; }
+  void release_console();
+  void drop_console();
+
   // An error of the run: on standard error and, once it is open, in the log.
   void error(std::string_view text);
   // The same, for the text `before`, `name`, `after` that names a file: the
@@ -45,6 +52,8 @@ class console_log final : public output_channels {
  private:
   file_handle log_;
   bool log_failed_ = false;
+  bool holding_ = false;
+  std::string held_;
 };
 
 // The system's words for the last failed call (errno).

@@ -1,6 +1,5 @@
 #include "cli/output_path.h"
 
-#include <cctype>
 #include <cerrno>
 
 #include "cli/file_names.h"
@@ -20,41 +19,17 @@ std::nullopt_t refuse_existing(std::string_view shown, console_log& out) {
   return std::nullopt;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-output_format format_of(std::string_view path) {
-  // Both separators count on every platform: a "." in a folder's name is no
-  // extension of the file.
-  const std::size_t name_start = path.find_last_of("/\\");
-  const std::string_view name =
-      name_start == std::string_view::npos ? path : path.substr(name_start + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return output_format::ins;
-  const std::string_view extension = name.substr(dot);
-  if (equal_ignoring_case(extension, ".midnam")) return output_format::midnam;
-  if (equal_ignoring_case(extension, ".reabank")) return output_format::reabank;
-  return output_format::ins;
-}
-
 std::optional<output_file> resolve_output_path(std::string_view second_argument,
+                                               const names_format& format,
                                                console_log& out) {
   std::string path(second_argument);
   if (path.find('.') == std::string::npos) {
-    out.log(
-        "No extension given for output INS file.\n"
-        "Adding .INS extension...\n");
-    path += ".INS";
+    out.log("No extension given for output " + std::string(format.shown) +
+            " file.\nAdding " + std::string(format.extension) +
+            " extension...\n");
+    path += format.extension;
   }
   if (open_for_reading(path)) return refuse_existing(path, out);
 

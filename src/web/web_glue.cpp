@@ -31,9 +31,14 @@
 //                "memory 3"),
 //    "notes": [the lines the command line writes to standard error about the
 //              dump, without their line ends],
-//    "files": {"ins", "ins_drums", "midnam", "reabank": base64 of each
-//              file's bytes, as `velqora [--drums] <file_name> name.ext`
-//              writes it}}
+//    "files": {"<format>": base64 of each file's bytes, as
+//              `velqora --format <format> <file_name> name` writes it, and
+//              "<format>_drums" for a format that --drums changes (ins),
+//              as `velqora --drums ...` writes it; none when refused},
+//    "formats": [{"name", "extension", "description", "readers" (programs
+//                separated by ", "), "media_type", "drums" (whether a
+//                "<name>_drums" file is given)}, ...] (the program's table
+//                of formats, in its order, refused or not)}
 // Texts come from bytes: a valid UTF-8 sequence stands as it is, any other
 // byte of 0x80 or more is read as Windows-1252 (the code page of the
 // sequencers that read .INS files), U+FFFD where that has no character. The
@@ -52,9 +57,8 @@
 #include "carriers/input_carrier.h"
 #include "dump/bank_title.h"
 #include "dump/recording_channels.h"
-#include "ins/instrument_definition.h"
-#include "midnam/midnam_document.h"
-#include "reabank/reaper_bank.h"
+#include "writers/formats.h"
+#include "writers/json_text.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -75,48 +79,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return lines;
-}
-
-// "built-in A 1" to "built-in B 64", "memory 1" to "memory 64", "rhythm R1"
-// to "rhythm R63": numbers count from 1, as the MT-32's lists do.
-std::string source_text(const name_source& source) {
-  const std::string number = std::to_string(source.number + 1);
-  switch (source.from) {
-    case name_source::kind::group_a:
-      return "built-in A " + number;
-    case name_source::kind::group_b:
-      return "built-in B " + number;
-    case name_source::kind::memory:
-      return "memory " + number;
-    case name_source::kind::rhythm:
-      break;
-  }
-  return "rhythm R" + number;
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (const char ch : utf8_text(text)) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 0xF]);
-        } else {
-          out.push_back(ch);
-        }
-    }
-  }
-  out.push_back('"');
 }
 
 std::string base64(std::string_view bytes) {
@@ -147,6 +109,30 @@ void append_file(std::string& json, std::string_view key,
   json += '"';
 }
 
+// The table of formats, for the page's sequencer chooser and downloads.
+void append_formats(std::string& json) {
+  json += "\"formats\":[";
+  bool first = true;
+  for (const names_format& format : names_formats()) {
+    if (!first) json += ',';
+    first = false;
+    json += "{\"name\":";
+    append_json_string(json, format.name);
+    json += ",\"extension\":";
+    append_json_string(json, format.extension);
+    json += ",\"description\":";
+    append_json_string(json, format.description);
+    json += ",\"readers\":";
+    append_json_string(json, format.readers);
+    json += ",\"media_type\":";
+    append_json_string(json, format.media_type);
+    json += ",\"drums\":";
+    json += format.write_with_drums != nullptr ? "true" : "false";
+    json += '}';
+  }
+  json += ']';
+}
+
 // The stages of `velqora <file_name> <name>` on the file's bytes, in the
 // command line's order, as JSON.
 std::string convert(byte_span file, std::string_view file_name) {
@@ -171,7 +157,7 @@ std::string convert(byte_span file, std::string_view file_name) {
       json += "{\"number\":" + std::to_string(k) + ",\"name\":";
       append_json_string(json, names.patches[k].text());
       json += ",\"source\":";
-      append_json_string(json, source_text(names.patches[k].source));
+      append_json_string(json, source_description(names.patches[k].source));
       json += '}';
     }
     json += "],\"rhythm\":[";
@@ -184,7 +170,7 @@ std::string convert(byte_span file, std::string_view file_name) {
       json += "{\"key\":" + std::to_string(first_rhythm_key + k) + ",\"name\":";
       append_json_string(json, key->name.text());
       json += ",\"source\":";
-      append_json_string(json, source_text(key->source));
+      append_json_string(json, source_description(key->source));
       json += '}';
     }
     json += "],\"notes\":[";
@@ -195,14 +181,21 @@ std::string convert(byte_span file, std::string_view file_name) {
       append_json_string(json, line);
     }
     json += "],\"files\":{";
-    append_file(json, "ins", write_instrument_definition(names));
-    append_file(json, "ins_drums", write_drum_definition(names));
-    append_file(json, "midnam", write_midnam_document(names));
-    append_file(json, "reabank", write_reaper_bank(names));
-    json += "}}";
+    for (const names_format& format : names_formats()) {
+      append_file(json, format.name, format.write(names));
+      if (format.write_with_drums != nullptr) {
+        append_file(json, std::string(format.name) + "_drums",
+                    format.write_with_drums(names));
+      }
+    }
+    json += "},";
+    append_formats(json);
+    json += "}";
     return json;
   }
-  json += "],\"files\":{}}";
+  json += "],\"files\":{},";
+  append_formats(json);
+  json += "}";
   return json;
 }
 

@@ -1,4 +1,4 @@
-#include "midnam/midnam_document.h"
+#include "writers/midnam.h"
 
 #include <gtest/gtest.h>
 

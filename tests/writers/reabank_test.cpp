@@ -1,4 +1,4 @@
-#include "reabank/reaper_bank.h"
+#include "writers/reabank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reabank/reaper_bank.h"
+#include "writers/reabank.h"
 
 #include "bank/shown_names.h"
 #include "bank/text_lines.h"

@@ -1,42 +1,18 @@
-#include "midnam/midnam_document.h"
+#include "writers/midnam.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "bank/shown_names.h"
 #include "bank/text_lines.h"
+#include "writers/xml_text.h"
 
 namespace velqora {
 namespace {
 
 constexpr int channel_count = 16;
 constexpr std::string_view parts_set = "Parts";
-constexpr std::string_view rhythm_set = "Rhythm";
-
-// Escaped for XML text and attribute values.
-std::string escaped(std::string_view readable) {
-  std::string out;
-  out.reserve(readable.size());
-  for (const char c : readable) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
+constexpr std::string_view rhythm_set = rhythm_part_name;
 
 // `channel` is 0 to 15: a part set to any value above listens on none.
 bool part_listens_on(const midi_channels& channels, int channel) {
@@ -63,7 +39,7 @@ void available_channels(std::string& text, const midi_channels& channels,
 }  // namespace
 
 std::string write_midnam_document(const bank& names) {
-  const std::string title = escaped(readable_title(names.title));
+  const std::string title = xml_escaped(readable_title(names.title));
   const std::string patch_list_name = title + std::string(patch_bank_suffix);
   const std::string note_list_name = title + std::string(drum_names_suffix);
 
@@ -78,7 +54,7 @@ std::string write_midnam_document(const bank& names) {
   line(text, "  <Author>Velqora</Author>");
   line(text, "  <MasterDeviceNames>");
   line(text, "    <Manufacturer>Roland</Manufacturer>");
-  line(text, "    <Model>MT-32: ", title, "</Model>");
+  line(text, "    <Model>", model_prefix, title, "</Model>");
   line(text, "    <CustomDeviceMode Name=\"Default\">");
   line(text, "      <ChannelNameSetAssignments>");
   for (int c = 0; c < channel_count; ++c) {
@@ -95,7 +71,7 @@ std::string write_midnam_document(const bank& names) {
   line(text, "        <PatchNameList Name=\"", patch_list_name, "\">");
   for (std::size_t k = 0; k < names.patches.size(); ++k) {
     line(text, "          <Patch Number=\"", std::to_string(k + 1),
-         "\" Name=\"", escaped(readable_patch_name(names.patches[k])),
+         "\" Name=\"", xml_escaped(readable_patch_name(names.patches[k])),
          "\" ProgramChange=\"", std::to_string(k), "\"/>");
   }
   line(text, "        </PatchNameList>");
@@ -111,7 +87,7 @@ std::string write_midnam_document(const bank& names) {
   for (std::size_t k = 0; k < names.rhythm_keys.size(); ++k) {
     if (const auto& key = names.rhythm_keys[k]) {
       line(text, "      <Note Number=\"", std::to_string(first_rhythm_key + k),
-           "\" Name=\"", escaped(readable_text(key->name.text())), "\"/>");
+           "\" Name=\"", xml_escaped(readable_text(key->name.text())), "\"/>");
     }
   }
   line(text, "    </NoteNameList>");

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "cli/output_path.h"
+#include "writers/formats.h"
 #include "midnam_parse.h"
 #include "read_file.h"
 
@@ -18,7 +18,7 @@ TEST(GoldenMidnam, EveryExpectedDocumentParses) {
   for (const auto& entry : fs::recursive_directory_iterator(
            fs::path(VELQORA_SOURCE_DIR) / "tests" / "golden")) {
     if (!entry.is_regular_file() ||
-        format_of(entry.path().string()) != output_format::midnam) {
+        format_of(entry.path().string()).name != "midnam") {
       continue;
     }
     // Files a case sets up beside the dump are no output of the program.

@@ -1,4 +1,4 @@
-#include "ins/instrument_definition.h"
+#include "writers/ins.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef VELQORA_REABANK_REAPER_BANK_H_
-#define VELQORA_REABANK_REAPER_BANK_H_
+#ifndef VELQORA_WRITERS_REABANK_H_
+#define VELQORA_WRITERS_REABANK_H_
 
 #include <string>
 
@@ -15,4 +15,4 @@ std::string write_reaper_bank(const bank& names);
 
 }  // namespace velqora
 
-#endif  // VELQORA_REABANK_REAPER_BANK_H_
+#endif  // VELQORA_WRITERS_REABANK_H_

@@ -1,5 +1,5 @@
-#ifndef VELQORA_INS_INSTRUMENT_DEFINITION_H_
-#define VELQORA_INS_INSTRUMENT_DEFINITION_H_
+#ifndef VELQORA_WRITERS_INS_H_
+#define VELQORA_WRITERS_INS_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ std::string write_drum_definition(const bank& names);
 
 }  // namespace velqora
 
-#endif  // VELQORA_INS_INSTRUMENT_DEFINITION_H_
+#endif  // VELQORA_WRITERS_INS_H_

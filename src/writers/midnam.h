@@ -1,5 +1,5 @@
-#ifndef VELQORA_MIDNAM_MIDNAM_DOCUMENT_H_
-#define VELQORA_MIDNAM_MIDNAM_DOCUMENT_H_
+#ifndef VELQORA_WRITERS_MIDNAM_H_
+#define VELQORA_WRITERS_MIDNAM_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ std::string write_midnam_document(const bank& names);
 
 }  // namespace velqora
 
-#endif  // VELQORA_MIDNAM_MIDNAM_DOCUMENT_H_
+#endif  // VELQORA_WRITERS_MIDNAM_H_

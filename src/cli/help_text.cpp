@@ -1,0 +1,75 @@
+#include "cli/help_text.h"
+
+#include "writers/formats.h"
+
+namespace velqora {
+namespace {
+
+constexpr std::size_t name_column = 14;
+constexpr std::size_t extension_column = 12;
+
+std::string column(std::string_view text, std::size_t width) {
+  std::string out(text);
+  out.append(text.size() < width ? width - text.size() : 1, ' ');
+  return out;
+}
+
+}  // namespace
+
+std::string usage_line(std::string_view program) {
+  return "usage:  " + std::string(program) + "  syxfile  insfile\n";
+}
+
+std::string help_text(std::string_view program) {
+  const std::string name(program);
+  std::string text = usage_line(program);
+  text += "       " + name + "  [--format NAME] [--drums] [--]  syxfile  insfile\n";
+  text += "       " + name + "  --list [--]  syxfile\n";
+  text +=
+      "\n"
+      "  syxfile  the MT-32 set-up to read: a SysEx dump, a Standard MIDI\n"
+      "           File or a Sierra patch resource; when it holds no \".\" and\n"
+      "           is not found, \"syxfile.SYX\" is tried\n"
+      "  insfile  the names file to write, in the format that --format names\n"
+      "           or else its extension chooses; the format's extension is\n"
+      "           added when the name holds no \".\". An existing file is\n"
+      "           never overwritten.\n"
+      "\n"
+      "Formats:\n";
+  text += "  " + column("NAME", name_column) +
+          column("EXTENSION", extension_column) + "FILE\n";
+  for (const names_format& format : names_formats()) {
+    const std::string extension =
+        !format.chosen_by.empty() ? std::string(format.chosen_by)
+        : format.name == names_formats().front().name
+            ? "any other"
+            : "(" + std::string(format.extension) + ")";
+    text += "  " + column(format.name, name_column) +
+            column(extension, extension_column) +
+            std::string(format.description) + "\n";
+    text += std::string(2 + name_column, ' ') + "for " +
+            std::string(format.readers) + "\n";
+  }
+  text +=
+      "  An extension in brackets is only the usual one: without --format,\n"
+      "  such a name is an instrument definition.\n"
+      "\n"
+      "Options, before the arguments:\n"
+      "  --format NAME  write the format NAME, whatever the extension\n"
+      "  --drums        in an instrument definition, also name the rhythm\n"
+      "                 part's keys, and number every list line (Patch[0]=\n"
+      "                 beside Patch[*]=) for readers that take only numbers\n"
+      "  --list         print the bank (title, programs, rhythm keys) on\n"
+      "                 standard output; no file and no log are written\n"
+      "  --             end of the options\n"
+      "  -h, --help     this text\n"
+      "  --version      the banner alone\n"
+      "\n"
+      "A log of a conversion is written to \"log.txt\" in the current folder.\n"
+      "\n"
+      "Exit status: 0 the file was written (or the bank listed), 1 the run\n"
+      "was refused or failed, 2 wrong arguments.\n";
+  return text;
+}
+
+}  // namespace velqora

@@ -1,0 +1,91 @@
+#include "cli/read_input.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bank/read_bank.h"
+#include "carriers/input_carrier.h"
+#include "carriers/sierra_patches.h"
+#include "carriers/standard_midi_file.h"
+#include "cli/file_names.h"
+#include "cli/load_dump.h"
+#include "dump/bank_title.h"
+#include "dump/byte_source.h"
+#include "dump/signatures.h"
+
+namespace velqora {
+namespace {
+
+// Songs are read whole, since format 1 merges its tracks; MT-32 songs are
+// kilobytes, so a larger file is no song worth the memory.
+constexpr std::size_t largest_song = std::size_t{64} << 20;
+
+}  // namespace
+
+std::optional<bank> read_input_bank(
+    std::string_view first_argument, console_log& out,
+    const std::function<bool()>& before_reading) {
+  auto input = load_dump(first_argument, out);
+  if (!input) return std::nullopt;
+  // The header test and the title look at the first bytes alone.
+  head_first_source head(*input);
+  if (input->failed()) {
+    report_read_failure(*input, read_failure::input_failed, out);
+    return std::nullopt;
+  }
+
+  // A raw dump is read as a stream. Anything else is read whole, up to what
+  // its carrier can be, and turned into the messages a raw dump would hold.
+  std::vector<std::uint8_t> whole;
+  std::optional<carried_input> carried;
+  if (!starts_with_dump_header(head.head())) {
+    const bool song = is_standard_midi_file(head.head());
+    const std::size_t cap = song ? largest_song : largest_sierra_resource;
+    // One buffer of the file's size: growing it as the file is read would
+    // take fresh pages several times over.
+    whole.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(input->expected_size(), cap)));
+    bool too_large = false;
+    if (!read_whole(head, cap, whole, too_large) && !too_large) {
+      report_read_failure(*input, read_failure::input_failed, out);
+      return std::nullopt;
+    }
+    if (too_large && song) {
+      out.say("The Standard MIDI File is larger than " +
+              std::to_string(largest_song >> 20) +
+              " MiB, more than any song holds.\nAborting...\n");
+    } else if (!too_large) {
+      carried = recognise_input(whole, out);
+    } else {
+      is_mt32_dump(head.head(), out);
+    }
+    if (!carried) {
+      out.say("DONE!\n");
+      return std::nullopt;
+    }
+  } else {
+    is_mt32_dump(head.head(), out);
+  }
+  const byte_span title_bytes = carried ? carried->title_bytes() : head.head();
+  std::string title =
+      derive_bank_title(title_bytes, logged_name(first_argument), out);
+
+  if (!before_reading()) return std::nullopt;
+
+  bank_reading reading;
+  if (carried) {
+    reading.names = read_bank(*carried, std::move(title), out);
+  } else {
+    reading = read_bank(head, std::move(title), out);
+  }
+  if (reading.failure != read_failure::none) {
+    report_read_failure(*input, reading.failure, out);
+    return std::nullopt;
+  }
+  return std::move(reading.names);
+}
+
+}  // namespace velqora

@@ -1,0 +1,26 @@
+#ifndef VELQORA_CLI_READ_INPUT_H_
+#define VELQORA_CLI_READ_INPUT_H_
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "bank/bank.h"
+#include "cli/console_log.h"
+
+namespace velqora {
+
+// Reads the input that the first argument names up to its bank, with the
+// run's texts on the console and in the log: the file found and opened, its
+// carrier recognised, the title derived, then the patches and rhythm keys
+// read. `before_reading` runs once the title is known and before the reading
+// proper (a conversion creates its output there); when it returns false the
+// run ends. Nothing when the run ended or was refused; what happened has
+// been reported.
+std::optional<bank> read_input_bank(std::string_view first_argument,
+                                    console_log& out,
+                                    const std::function<bool()>& before_reading);
+
+}  // namespace velqora
+
+#endif  // VELQORA_CLI_READ_INPUT_H_

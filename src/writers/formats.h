@@ -1,0 +1,58 @@
+#ifndef VELQORA_WRITERS_FORMATS_H_
+#define VELQORA_WRITERS_FORMATS_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bank/bank.h"
+
+namespace velqora {
+
+// One names file that Velqora writes. The command line (parsing, --help, the
+// extension of a name without one) and the web page (the sequencer chooser,
+// the downloads) know the formats only through this table: a new format is a
+// writer in src/writers/ and one row.
+struct names_format {
+  // What --format takes, and the key of the page's files.
+  std::string_view name;
+  // How the console and the log announce it: "Generating <shown> file...".
+  std::string_view shown;
+  // Added to an output name that holds no ".", and given to the page's
+  // downloads.
+  std::string_view extension;
+  // The extension that chooses this format without --format, in any case;
+  // empty for a format that shares its usual extension (.txt, .xml) with
+  // others, which without --format stays an instrument definition.
+  std::string_view chosen_by;
+  // One line for --help and the page.
+  std::string_view description;
+  // The programs that read it, separated by ", ".
+  std::string_view readers;
+  // The media type of a download.
+  std::string_view media_type;
+  std::string (*write)(const bank& names);
+  // The fuller file that --drums asks for, where the format has one.
+  std::string (*write_with_drums)(const bank& names) = nullptr;
+  // --drums given with a name of this extension has always been taken and
+  // left the file as it is; with --format it is a usage error.
+  bool drums_ignored_by_extension = false;
+};
+
+// Every format, the instrument definition first.
+std::span<const names_format> names_formats();
+
+// The format that --format NAME names (exact, lower case), or nothing.
+const names_format* format_named(std::string_view name);
+
+// The format that an output name's extension chooses: the row whose
+// `chosen_by` it is, in any case, or else the instrument definition (a name
+// without an extension included). A "." in a folder's name is no extension.
+const names_format& format_of(std::string_view path);
+
+// The --format names, separated by ", ", for messages.
+std::string format_names();
+
+}  // namespace velqora
+
+#endif  // VELQORA_WRITERS_FORMATS_H_
