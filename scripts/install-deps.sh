@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, where it is missing, from
-# Debian's packages: the compiler, CMake, Ninja, GoogleTest and libxml2 (the
-# tests read every MIDNAM document with a real XML parser). With --all,
+# Debian's packages: the compiler, CMake, Ninja, GoogleTest, and the real
+# parsers the tests read every names file with: libxml2 (XML), zlib (the
+# gzip of a Rosegarden device) and nlohmann's JSON. With --all,
 # also what CI uses besides: clang (sanitizers, fuzzing), MinGW-w64 and Wine
 # (the Windows build and its tests) and dpkg-dev (the .deb). With --web, also
 # what the web page needs (scripts/build-web.sh and tests/web/): Emscripten,
@@ -24,6 +25,8 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/libxml2/libxml/parser.h ] || missing+=(libxml2-dev)
+[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if $all; then
   command -v clang++ >/dev/null || missing+=(clang)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
