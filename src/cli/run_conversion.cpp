@@ -137,8 +137,11 @@ int run_conversion(int argc, const char* const* argv) {
   const std::string_view program =
       (argc > 0 && argv[0] != nullptr) ? argv[0] : "velqora";
   const command_line line = parse_command_line(argc, argv);
-  // A listing is the program's whole output, so that it can be piped.
-  if (line.what != command_line::request::list) {
+  // A listing is the program's whole output, so that it can be piped; a
+  // usage error shows the banner as every other does.
+  const bool listing = line.what == command_line::request::list &&
+                       !line.drums && !line.format_given;
+  if (!listing) {
     out.print(with_version("Velqora  v%.2f") + "    " + std::string(credit) +
               "\n\n");
   }
