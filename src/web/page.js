@@ -16,7 +16,11 @@
   const rhythmEmpty = $('rhythm-empty');
   const notesArea = $('notes-area');
   const notesList = $('notes');
+  const sequencer = $('sequencer');
+  const downloadButtons = $('download-buttons');
+  const rhythmOption = $('rhythm-option');
   const withRhythm = $('with-rhythm');
+  const withRhythmLabel = $('with-rhythm-label');
 
   // The compiled core, made on first use. An instance that failed (it ran out
   // of memory, say) is dropped and the next file gets a fresh one.
@@ -80,8 +84,12 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // What the download buttons give: the last file written.
+  // What the download buttons give: the last file written, with the table of
+  // formats that came with it.
   let current = null;
+
+  // The program chosen in "Your sequencer", kept for the files chosen after.
+  let chosenProgram = null;
 
   function clearResult() {
     current = null;
@@ -91,6 +99,7 @@
     rhythmRows.replaceChildren();
     notesList.replaceChildren();
     notesArea.hidden = true;
+    downloadButtons.replaceChildren();
   }
 
   function showError(text) {
@@ -118,11 +127,77 @@
     return rows;
   }
 
+  // The choices of "Your sequencer": every program that the table names
+  // among a format's readers, in the table's order, each with all the formats
+  // it reads.
+  function programsOf(formats) {
+    const programs = new Map();
+    for (const format of formats) {
+      for (const reader of format.readers.split(',')) {
+        const program = reader.trim();
+        if (!program) continue;
+        if (!programs.has(program)) programs.set(program, []);
+        programs.get(program).push(format);
+      }
+    }
+    return programs;
+  }
+
+  // A reader named in lower case is a use, not a program ("scripts"): it is
+  // shown capitalised, with the extensions of the files it takes.
+  function programLabel(program, formats) {
+    if (!/^[a-z]/.test(program)) return program;
+    return program[0].toUpperCase() + program.slice(1) + ' (' +
+           formats.map((f) => f.extension).join(', ') + ')';
+  }
+
+  // What follows a ";" in a description is about the command line's options;
+  // the page has the rhythm check box for --drums.
+  function shortDescription(format) {
+    return format.description.split(';')[0].trim();
+  }
+
+  function fillChooser(programs) {
+    sequencer.replaceChildren(...[...programs].map(([program, formats]) =>
+      new Option(programLabel(program, formats), program)));
+    if (!programs.has(chosenProgram)) chosenProgram = programs.keys().next().value;
+    sequencer.value = chosenProgram;
+  }
+
+  // One button per format the chosen program reads, named by the file it
+  // gives; the rhythm check box stands beside them when one of those formats
+  // has a --drums file. A button that had the focus keeps it.
+  function showDownloads() {
+    const focused = downloadButtons.contains(document.activeElement)
+      ? document.activeElement.id : null;
+    const formats = programsOf(current.formats).get(chosenProgram) || [];
+    downloadButtons.replaceChildren(...formats.map((format) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'download-' + format.name;
+      button.dataset.format = format.name;
+      const what = document.createElement('span');
+      what.className = 'what';
+      what.textContent = ' (' + shortDescription(format) + ')';
+      button.append('Download ' + downloadName(current.fileName, format.extension),
+                    what);
+      return button;
+    }));
+    const withDrums = formats.filter((f) => f.drums);
+    rhythmOption.hidden = withDrums.length === 0;
+    withRhythmLabel.textContent = 'Include rhythm key names in the ' +
+                                  withDrums.map((f) => f.extension).join(', ');
+    if (focused && $(focused)) $(focused).focus();
+  }
+
   function show(converted, fileName) {
     errorBox.hidden = true;
     errorBox.textContent = '';
-    current = { fileName, files: converted.files };
+    current = { fileName, files: converted.files, formats: converted.formats };
     title.textContent = converted.title;
+
+    fillChooser(programsOf(converted.formats));
+    showDownloads();
 
     patchRows.replaceChildren(tableRows(converted.patches, (p) => p.number));
     rhythmRows.replaceChildren(tableRows(converted.rhythm, (k) => k.key));
@@ -180,23 +255,26 @@
     if (input.files.length > 0) open(input.files[0]);
   });
 
-  // Each button saves one of the files the core made for the current result:
-  // the one `key` names at the time of the click.
-  function offerDownload(button, key, extension, type) {
-    $(button).addEventListener('click', () => {
-      if (!current || !current.files[key()]) return;
-      saveFile(base64Bytes(current.files[key()]),
-               downloadName(current.fileName, extension), type);
-    });
-  }
-  offerDownload('download-ins',
-                () => withRhythm.checked && current.files.ins_drums
-                          ? 'ins_drums' : 'ins',
-                '.INS', 'application/octet-stream');
-  offerDownload('download-midnam', () => 'midnam', '.midnam',
-                'application/xml');
-  offerDownload('download-reabank', () => 'reabank', '.reabank',
-                'text/plain');
+  sequencer.addEventListener('change', () => {
+    chosenProgram = sequencer.value;
+    if (current) showDownloads();
+  });
+
+  // A button saves the file of its format that the core made for the current
+  // result: the "<name>_drums" one when the rhythm box is ticked and the
+  // format has it.
+  downloadButtons.addEventListener('click', (e) => {
+    const button = e.target.closest('button[data-format]');
+    if (!button || !current) return;
+    const format = current.formats.find((f) => f.name === button.dataset.format);
+    if (!format) return;
+    const drums = format.name + '_drums';
+    const key = format.drums && withRhythm.checked && current.files[drums]
+      ? drums : format.name;
+    if (!current.files[key]) return;
+    saveFile(base64Bytes(current.files[key]),
+             downloadName(current.fileName, format.extension), format.media_type);
+  });
 
   // A file dropped anywhere on the page is opened like a chosen one.
   let dragDepth = 0;

@@ -6,9 +6,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  buildDump, checkSetUp, choose, commandLineFile, download, fileUrl, insPatchNames,
-  launchBrowser, pageDir, pageFiles, patchRows, root, runCommandLine,
-  startServer, tempDir,
+  buildDump, checkSetUp, choose, commandLineFile, commandLineFormats, coreResult,
+  download, fileUrl, insPatchNames, launchBrowser, pageDir, pageFiles, patchRows,
+  root, runCommandLine, startServer, tablePrograms, tempDir,
 } from './support.mjs';
 
 const demoPath = path.join(root, 'examples/demo.syx');
@@ -195,7 +195,7 @@ describe('a refused file', () => {
   });
 });
 
-describe('the download buttons', () => {
+describe('"Your sequencer" and the download buttons', () => {
   test('.INS by mouse and by keyboard', async () => {
     const { page } = await openPage();
     // Before any file: nothing to download.
@@ -204,8 +204,11 @@ describe('the download buttons', () => {
 
     const byMouse = await download(page, '#download-ins');
     assert.equal(byMouse.name, 'PATCH.INS');
-    // Reached with Tab from the file input, pressed with Enter.
+    // Reached with Tab from the file input past the chooser, pressed with
+    // Enter.
     await page.focus('#dump-input');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'sequencer');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'download-ins');
     const byKeyboard = await download(page, '#download-ins', { keyboard: true });
@@ -214,26 +217,69 @@ describe('the download buttons', () => {
     await page.close();
   });
 
-  test('every format, each the command line\'s file byte for byte', async () => {
+  test('the chooser offers each program of the table once, with every file it reads', async () => {
     const { page } = await openPage();
     await choose(page, { name: 'demo.syx', buffer: demoBytes });
-    const formats = [
-      ['#download-midnam', [], 'demo.midnam'],
-      ['#download-reabank', [], 'demo.reabank'],
-    ];
-    for (const [id, args, output] of formats) {
-      assert.equal(await page.isVisible(id), true, `${id} hidden`);
-      const file = await download(page, id);
-      assert.equal(file.name, output);
-      assert.ok(file.bytes.equals(commandLineFile(demoBytes, 'demo.syx', args, output)),
-                `${id} differs from the command line's ${output}`);
+    const { formats } = await coreResult(page, demoBytes, 'demo.syx');
+    // The page's table is the command line's.
+    assert.deepEqual(formats.map(({ name, readers }) => ({ name, readers })),
+                     commandLineFormats());
+    const programs = tablePrograms(formats);
+    const options = await page.$$eval('#sequencer option',
+      (list) => list.map((o) => [o.value, o.textContent]));
+    assert.deepEqual(options.map(([value]) => value), programs);
+    assert.equal(await page.inputValue('#sequencer'), programs[0]);
+    assert.deepEqual(options.find(([value]) => value === 'scripts'),
+                     ['scripts', 'Scripts (.json)']);
+
+    for (const program of programs) {
+      await page.selectOption('#sequencer', program);
+      const reads = formats.filter((f) => f.readers.split(', ').includes(program));
+      const buttons = await page.$$eval('#download-buttons button',
+        (list) => list.map((b) => [b.id, b.textContent]));
+      assert.deepEqual(buttons.map(([id]) => id), reads.map((f) => `download-${f.name}`),
+                       program);
+      reads.forEach((f, k) => {
+        assert.ok(buttons[k][1].startsWith(`Download demo${f.extension} (`), buttons[k][1]);
+        assert.ok(buttons[k][1].includes(f.description.split(';')[0]), buttons[k][1]);
+      });
+      assert.equal(await page.isVisible('#with-rhythm'), reads.some((f) => f.drums),
+                   program);
     }
-    // The rhythm choice gives the --drums definition.
-    await page.check('#with-rhythm');
-    const drums = await download(page, '#download-ins');
-    assert.equal(drums.name, 'demo.INS');
-    assert.ok(drums.bytes.equals(
-      commandLineFile(demoBytes, 'demo.syx', ['--drums'], 'demo.INS')));
+    // A program that reads two formats is one choice offering both.
+    await page.selectOption('#sequencer', 'REAPER');
+    assert.deepEqual(await page.$$eval('#download-buttons button', (l) => l.map((b) => b.id)),
+                     ['download-reabank', 'download-reaper-notes']);
+
+    // The choice stays for the next file, its buttons named after that file.
+    await choose(page, { name: 'PATCH.001', buffer: demoBytes });
+    assert.equal(await page.inputValue('#sequencer'), 'REAPER');
+    assert.equal((await download(page, '#download-reabank')).name, 'PATCH.reabank');
+    await page.close();
+  });
+
+  test('every format, each the command line\'s file byte for byte', async (t) => {
+    const { page } = await openPage();
+    await choose(page, { name: 'demo.syx', buffer: demoBytes });
+    const { formats } = await coreResult(page, demoBytes, 'demo.syx');
+    // Each format through the first program that reads it, and a --drums
+    // file with the rhythm box ticked.
+    const cases = formats.flatMap((format) => [false, ...(format.drums ? [true] : [])]
+      .map((rhythm) => ({ format, rhythm })));
+    assert.ok(formats.find((f) => f.name === 'ins').drums);
+    for (const { format, rhythm } of cases) {
+      const args = ['--format', format.name, ...(rhythm ? ['--drums'] : [])];
+      await t.test(args.join(' '), async () => {
+        await page.selectOption('#sequencer', format.readers.split(', ')[0]);
+        if (format.drums) await page.setChecked('#with-rhythm', rhythm);
+        const output = `demo${format.extension}`;
+        const file = await download(page, `#download-${format.name}`);
+        assert.equal(file.name, output);
+        const cli = commandLineFile(demoBytes, 'demo.syx', args, output);
+        assert.ok(cli, `velqora ${args.join(' ')} wrote no ${output}`);
+        assert.ok(file.bytes.equals(cli), `${output} differs from the command line's`);
+      });
+    }
     // The power-on rhythm keys: 34 from 35 (Acou BD) to 75 (Claves).
     const keys = await page.$$eval('#rhythm tbody tr',
       (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
@@ -331,8 +377,9 @@ describe('drag and drop, labels, narrow screens', () => {
     assert.equal(await page.getByLabel('Choose a dump').getAttribute('id'), 'dump-input');
     assert.equal(await page.getByLabel('Include rhythm key names').getAttribute('id'),
                  'with-rhythm');
-    assert.equal(await page.getByRole('button', { name: 'Download .INS' }).getAttribute('id'),
-                 'download-ins');
+    assert.equal(await page.getByLabel('Your sequencer').getAttribute('id'), 'sequencer');
+    assert.equal(await page.getByRole('button', { name: /^Download demo\.INS / })
+                   .getAttribute('id'), 'download-ins');
     assert.match(await page.textContent('body'), /Nothing is uploaded/);
     await page.close();
   });
@@ -391,25 +438,13 @@ describe('titles from file names', () => {
     // 0xE9 alone is é, C3 A9 is é in UTF-8, 0x01 a control character.
     const name = [0x93, 0x48, 0x69, 0x94, 0x20, 0x63, 0x61, 0x66, 0xE9, 0x20,
                   0xC3, 0xA9, 0x20, 0x81, 0x01, 0x2E, 0x73, 0x79, 0x78];
-    const { json, ins } = await page.evaluate(async ({ dump, name }) => {
-      const m = await createVelqora();
-      const d = m._malloc(dump.length);
-      const n = m._malloc(name.length);
-      m.HEAPU8.set(dump, d);
-      m.HEAPU8.set(name, n);
-      const p = m._velqora_web_convert(d, dump.length, n, name.length, 0);
-      const text = m.UTF8ToString(p);
-      m._velqora_web_free(p);
-      m._free(d);
-      m._free(n);
-      const result = JSON.parse(text);
-      return { json: result, ins: Array.from(atob(result.files.ins), (c) => c.charCodeAt(0)) };
-    }, { dump: [...dump], name });
+    const json = await coreResult(page, dump, name);
+    const ins = Buffer.from(json.files.ins, 'base64');
     assert.equal(json.status, 'written');
     assert.equal(json.title, '\u201CHi\u201D caf\u00E9 \u00E9 \uFFFD\u0001');
     const bankLine = Buffer.concat([Buffer.from('['), Buffer.from(name.slice(0, -4)),
                                     Buffer.from(' Patch Bank]\r\n')]);
-    assert.ok(Buffer.from(ins).includes(bankLine), 'the .INS lost the raw bytes');
+    assert.ok(ins.includes(bankLine), 'the .INS lost the raw bytes');
     await page.close();
   });
 });

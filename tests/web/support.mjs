@@ -142,6 +142,18 @@ export function commandLineFile(dumpBytes, name, args, output) {
   }
 }
 
+// The command line's table of formats as its help lists them: each format's
+// name and the programs that read it ("Cakewalk, SONAR, ...").
+export function commandLineFormats() {
+  const lines = spawnSync(binary, ['--help'], { encoding: 'utf8' }).stdout.split('\n');
+  const formats = [];
+  for (let i = lines.indexOf('Formats:') + 2; /^ +for /.test(lines[i + 1] ?? ''); i += 2) {
+    formats.push({ name: lines[i].trim().split(/ +/)[0],
+                   readers: lines[i + 1].trim().slice('for '.length) });
+  }
+  return formats;
+}
+
 // The patch names of a definition, from its lines "k=name".
 export function insPatchNames(ins) {
   const lines = ins.toString('latin1').split('\r\n');
@@ -170,6 +182,32 @@ export async function choose(page, file) {
     ([count]) => performance.getEntriesByName('velqora-shown').length > count,
     [before]);
   return page.evaluate(() => document.body.dataset.state);
+}
+
+// The glue called directly in the page, as page.js calls it: the parsed JSON
+// result for the dump's bytes and a file name (a text, or bytes that no
+// browser file name can hold).
+export function coreResult(page, dumpBytes, name) {
+  return page.evaluate(async ({ dump, name }) => {
+    const bytes = typeof name === 'string' ? [...new TextEncoder().encode(name)] : name;
+    const m = await createVelqora();
+    const d = m._malloc(Math.max(dump.length, 1));
+    const n = m._malloc(Math.max(bytes.length, 1));
+    m.HEAPU8.set(dump, d);
+    m.HEAPU8.set(bytes, n);
+    const p = m._velqora_web_convert(d, dump.length, n, bytes.length, 0);
+    const text = m.UTF8ToString(p);
+    m._velqora_web_free(p);
+    m._free(d);
+    m._free(n);
+    return JSON.parse(text);
+  }, { dump: [...dumpBytes], name });
+}
+
+// The programs of "Your sequencer" as the table gives them: each reader of a
+// format once, in the table's order.
+export function tablePrograms(formats) {
+  return [...new Set(formats.flatMap((f) => f.readers.split(', ')))];
 }
 
 // The rows of #patches as [number, name, source] texts.
