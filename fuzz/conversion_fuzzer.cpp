@@ -3,8 +3,9 @@
 // log and the text of every format out through in-memory channels. Besides
 // the sanitizers' checks it holds the core to what the files promise: the
 // definition always has its 148 lines, no name or title can add a line, the
-// REAPER bank has its 129, and every MIDNAM document parses with its 128
-// programs. The same bytes fed in blocks of a size that the input's last
+// REAPER bank has its 129, and every other format of the table is read back
+// by real parsers (libxml2, zlib, a JSON parser) with its 128 programs where
+// it holds programs, the Domino and Cubase files in ASCII alone. The same bytes fed in blocks of a size that the input's last
 // byte chooses, with a journal that its second-last byte may make too small
 // to keep the names placed by address, must give the same bank and the same
 // words on every channel as the reading of the whole buffer.
@@ -20,11 +21,14 @@
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/signatures.h"
-#include "writers/ins.h"
-#include "writers/midnam.h"
 #include "midnam_parse.h"
-#include "writers/reabank.h"
+#include "names_file_reading.h"
 #include "recording_channels.h"
+#include "writers/formats.h"
+#include "writers/ins.h"
+#include "writers/listing.h"
+#include "writers/midnam.h"
+#include "writers/reabank.h"
 
 namespace {
 
@@ -98,6 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const auto midnam =
       velqora::testing::parse_midnam(velqora::write_midnam_document(names));
   require(midnam.has_value() && midnam->patches.size() == 128);
+  for (const velqora::names_format& format : velqora::names_formats()) {
+    if (format.name == "ins") continue;
+    const std::string text = format.write(names);
+    const auto reading = velqora::testing::read_names_file(format.name, text);
+    require(reading.has_value());
+    require(reading->programs.empty() || reading->programs.size() == 128);
+    if (format.name == "domino" || format.name == "cubase") {
+      for (const char c : text) require(static_cast<unsigned char>(c) < 0x80);
+    }
+  }
+  require(count(velqora::bank_listing(names), "\n") >= 128 + 5);
 
   require(count(definition, "\r\n") == 148);
   require(count(definition, "\n") == 148);
