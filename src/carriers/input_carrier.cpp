@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "carriers/mt32_driver.h"
+#include "carriers/sci/game_folder.h"
 #include "carriers/sierra_patches.h"
 #include "carriers/standard_midi_file.h"
 #include "dump/message_scan.h"
@@ -46,9 +48,11 @@ std::size_t count_data_sets(byte_span stream, std::size_t& first) {
 }
 
 // Counts the MT-32 data sets of a carried stream and finds the first; a
-// carrier without any is refused like a file that is no dump.
+// carrier without any is refused like a file that is no dump. `carrier`
+// names it, and `found` leads the line that counts its data sets.
 std::optional<carried_input> accept_stream(carried_input input,
                                            std::string_view carrier,
+                                           std::string_view found,
                                            output_channels& out) {
   const std::size_t count =
       count_data_sets(input.messages(), input.first_data_set);
@@ -57,8 +61,23 @@ std::optional<carried_input> accept_stream(carried_input input,
            out);
     return std::nullopt;
   }
-  out.say(std::string(carrier) + " with " + data_sets(count) + " found!\n");
+  out.say(std::string(found) + data_sets(count) + " found!\n");
   return input;
+}
+
+std::optional<carried_input> accept_stream(carried_input input,
+                                           std::string_view carrier,
+                                           output_channels& out) {
+  return accept_stream(std::move(input), carrier,
+                       std::string(carrier) + " with ", out);
+}
+
+void warn_damage(const carried_messages& carried, std::string_view what,
+                 output_channels& out) {
+  if (const auto& damage = carried.damage) {
+    out.warn("warning: " + std::string(what) + " is damaged at offset " +
+             hex_offset(damage->offset) + ": " + damage->fault + "\n");
+  }
 }
 
 }  // namespace
@@ -76,15 +95,13 @@ std::optional<carried_input> recognise_input(byte_span file,
       return std::nullopt;
     }
     input.carried = std::move(std::get<carried_messages>(reading));
-    if (const auto& damage = input.carried.damage) {
-      out.warn("warning: the Standard MIDI File is damaged at offset " +
-               hex_offset(damage->offset) + ": " + damage->fault + "\n");
-    }
+    warn_damage(input.carried, "the Standard MIDI File", out);
     return accept_stream(std::move(input), "Standard MIDI File", out);
   }
   if (!raw_dump && is_sierra_patch_resource(file)) {
     input.carrier = carried_input::kind::sierra_resource;
     input.carried = sierra_patch_messages(file);
+    warn_damage(input.carried, "the Sierra patch resource", out);
     return accept_stream(std::move(input), "Sierra patch resource", out);
   }
   // Everything else is read as a raw dump, refused as today when it does
@@ -92,6 +109,33 @@ std::optional<carried_input> recognise_input(byte_span file,
   if (!is_mt32_dump(file, out)) return std::nullopt;
   input.raw = file;
   return input;
+}
+
+std::optional<carried_input> recognise_game_folder(game_files& files,
+                                                   output_channels& out) {
+  auto found = find_game_setup(files);
+  if (const auto* refusal = std::get_if<carrier_refusal>(&found)) {
+    refuse("Not a readable Sierra game folder: " + refusal->reason + ".", out);
+    return std::nullopt;
+  }
+  const game_setup& setup = std::get<game_setup>(found);
+  carried_input input;
+  input.carrier = carried_input::kind::sierra_game_folder;
+  if (setup.what == game_setup::kind::driver) {
+    input.carried = mt32_driver_messages(setup.bytes);
+  } else {
+    input.carried = patch_data_messages(setup.bytes, setup.base);
+  }
+  if (input.carried.stream.empty() && input.carried.damage) {
+    // A patch or driver the game's driver could not read either.
+    refuse("Not a readable Sierra game folder: " + setup.where + ": " +
+               input.carried.damage->fault + ".",
+           out);
+    return std::nullopt;
+  }
+  warn_damage(input.carried, setup.where, out);
+  return accept_stream(std::move(input), "Sierra game folder",
+                       "Sierra game folder: " + setup.where + ", ", out);
 }
 
 void file_offset_channels::warn(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "carriers/carried_messages.h"
+#include "carriers/sci/game_files.h"
 #include "dump/output_channels.h"
 #include "dump/timbre_name.h"
 
@@ -16,7 +17,12 @@ namespace velqora {
 // name: a raw dump (.syx) read byte for byte; a Standard MIDI File ("MThd");
 // a Sierra patch resource (by its exact layout).
 struct carried_input {
-  enum class kind { raw_dump, standard_midi_file, sierra_resource };
+  enum class kind {
+    raw_dump,
+    standard_midi_file,
+    sierra_resource,
+    sierra_game_folder,
+  };
 
   kind carrier = kind::raw_dump;
   // The input file, for a raw dump.
@@ -44,6 +50,13 @@ struct carried_input {
 // The result refers to `file`, which must outlive it.
 std::optional<carried_input> recognise_input(byte_span file,
                                              output_channels& out);
+
+// The MT-32 set-up of a Sierra game's folder (see find_game_setup), said
+// on the console and in the log as "Sierra game folder: <where it was
+// found>, <n> MT-32 data sets found!". Nothing when the folder holds none or
+// it cannot be read; the reason has been given, as for a file.
+std::optional<carried_input> recognise_game_folder(game_files& files,
+                                                   output_channels& out);
 
 // The diagnostics of a reading of a carried stream name offsets of the
 // stream; this channel restates each "(first at offset 0x..)" as the offset

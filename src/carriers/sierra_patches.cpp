@@ -1,8 +1,11 @@
 #include "carriers/sierra_patches.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
+#include "carriers/dt1_upload.h"
 #include "dump/signatures.h"
 
 namespace velqora {
@@ -21,21 +24,18 @@ constexpr std::size_t max_timbres = 64;
 constexpr std::size_t marker_size = 2;
 constexpr std::size_t key_map_size = 256;
 constexpr std::size_t partial_reserve_size = 9;
-constexpr std::array<std::uint8_t, 2> resource_header = {0x89, 0x00};
 constexpr std::array<std::uint8_t, 2> more_patches_marker = {0xAB, 0xCD};
 constexpr std::array<std::uint8_t, 2> rhythm_marker = {0xDC, 0xBA};
 
 struct resource_layout {
-  std::size_t base = 0;  // file offset of the parts
   std::size_t timbres = 0;
   bool more_patches = false;
   bool rhythm = false;
 };
 
-static_assert(largest_sierra_resource ==
-              resource_header.size() + first_timbre +
-                  max_timbres * timbre_size + 2 * marker_size + patches_size +
-                  key_map_size + partial_reserve_size);
+static_assert(largest_classic_patch ==
+              2 + first_timbre + max_timbres * timbre_size + 2 * marker_size +
+                  patches_size + key_map_size + partial_reserve_size);
 
 bool has_marker(byte_span parts, std::size_t at,
                 const std::array<std::uint8_t, 2>& marker) {
@@ -43,12 +43,12 @@ bool has_marker(byte_span parts, std::size_t at,
          parts[at + 1] == marker[1];
 }
 
-std::optional<resource_layout> layout_at(byte_span file, std::size_t base) {
-  const byte_span parts = file.subspan(base);
+// The classic layout, when `parts` hold exactly its parts.
+std::optional<resource_layout> classic_layout(byte_span parts) {
   if (parts.size() < first_timbre || parts[timbre_count] > max_timbres) {
     return std::nullopt;
   }
-  resource_layout layout{base, parts[timbre_count], false, false};
+  resource_layout layout{parts[timbre_count], false, false};
   std::size_t end = first_timbre + timbre_size * layout.timbres;
   if (end == parts.size()) return layout;
   if (end > parts.size() || !has_marker(parts, end, more_patches_marker)) {
@@ -66,85 +66,150 @@ std::optional<resource_layout> layout_at(byte_span file, std::size_t base) {
   return std::nullopt;
 }
 
-// The sizes tell a file with the resource header from one without: no size
-// of the parts is two more than another.
-std::optional<resource_layout> layout_of(byte_span file) {
-  if (file.size() >= resource_header.size() && file[0] == resource_header[0] &&
-      file[1] == resource_header[1]) {
-    if (auto layout = layout_at(file, resource_header.size())) return layout;
-  }
-  return layout_at(file, 0);
+// The later layout's tables, then the stream's length.
+constexpr std::size_t gm_tables = 1153;
+constexpr std::size_t gm_stream = gm_tables + 2;
+
+std::size_t gm_stream_length(byte_span data) {
+  return data[gm_tables] | std::size_t{data[gm_tables + 1]} << 8;
 }
 
-class upload_writer {
- public:
-  upload_writer(byte_span file, carried_messages& out)
-      : file_(file), out_(out) {}
+bool exact_gm_layout(byte_span data) {
+  return data.size() >= gm_stream &&
+         gm_stream + gm_stream_length(data) == data.size();
+}
 
-  // One data set of `size` file bytes at `from`, to address hi mid lo.
-  void send(std::size_t from, std::size_t size, std::uint8_t high,
-            std::uint8_t middle, std::uint8_t low) {
-    std::vector<std::uint8_t>& stream = out_.stream;
-    out_.origins.push_back({stream.size(), from});
-    stream.insert(stream.end(), dump_header.begin(), dump_header.end());
-    stream.insert(stream.end(), {high, middle, low});
-    out_.origins.push_back({stream.size(), from});
-    unsigned sum = high + middle + low;
-    for (const std::uint8_t stored : file_.subspan(from, size)) {
-      // The driver sends the bytes as stored, but a byte with its top bit set
-      // would stand as a status byte in the stream and end the message there
-      // for the framing that reads it. The device keeps 7-bit values only,
-      // so the low seven bits are what such a byte can set.
-      const auto data = static_cast<std::uint8_t>(stored & 0x7F);
-      stream.push_back(data);
-      sum += data;
-    }
-    stream.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
-    stream.push_back(0xF7);
+// Where a file's patch data start: past a resource header (type 09 or 89,
+// a count of more header bytes, those bytes) when the file has one whose
+// data fit a layout exactly, else at the start when they fit there; the
+// sizes of the layouts' parts keep the two apart. Nothing for no fit.
+std::optional<std::size_t> data_start(byte_span file) {
+  const auto fits = [](byte_span data) {
+    return classic_layout(data).has_value() || exact_gm_layout(data);
+  };
+  if (file.size() >= 3 && (file[0] & 0x7F) == 0x09) {
+    const std::size_t base = 2 + std::size_t{file[1]};
+    if (base < file.size() && fits(file.subspan(base))) return base;
   }
+  if (fits(file)) return 0;
+  return std::nullopt;
+}
 
- private:
-  byte_span file_;
-  carried_messages& out_;
-};
+
+void classic_messages(byte_span data, const resource_layout& layout,
+                      std::size_t base, carried_messages& out) {
+  dt1_upload writer(data, base, out);
+  writer.send(before_text, text_size, 0x20, 0x00, 0x00);
+  writer.send(first_patches, 256, 0x05, 0x00, 0x00);
+  writer.send(first_patches + 256, 128, 0x05, 0x02, 0x00);
+  std::size_t at = first_timbre;
+  for (std::size_t i = 0; i < layout.timbres; ++i, at += timbre_size) {
+    writer.send(at, timbre_size, 0x08, static_cast<std::uint8_t>(2 * i), 0x00);
+  }
+  if (layout.more_patches) {
+    at += marker_size;
+    writer.send(at, 256, 0x05, 0x03, 0x00);
+    writer.send(at + 256, 128, 0x05, 0x05, 0x00);
+    at += patches_size;
+  }
+  if (layout.rhythm) {
+    at += marker_size;
+    writer.send(at, key_map_size, 0x03, 0x01, 0x10);
+    writer.send(at + key_map_size, partial_reserve_size, 0x10, 0x00, 0x04);
+  }
+  writer.send(after_text, text_size, 0x20, 0x00, 0x00);
+}
+
+// Data bytes after a channel status: two, but one for program change and
+// channel pressure.
+std::size_t channel_data_bytes(std::uint8_t status) {
+  const std::uint8_t kind = status & 0xF0;
+  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+// The system-exclusive messages of the later layout's stream, in order.
+void gm_messages(byte_span data, std::size_t base, carried_messages& out) {
+  const std::size_t declared_end = gm_stream + gm_stream_length(data);
+  const std::size_t end = std::min(declared_end, data.size());
+  std::uint8_t running = 0;
+  std::size_t at = gm_stream;
+  const auto damaged = [&](std::size_t where, std::string fault) {
+    out.damage = carrier_damage{base + where, std::move(fault)};
+  };
+  while (at < end) {
+    const std::uint8_t byte = data[at];
+    if (byte == start_of_exclusive) {
+      const auto* first = data.data() + at;
+      const auto* last = std::find(first + 1, data.data() + end, end_of_exclusive);
+      if (last == data.data() + end) {
+        damaged(at, "the patch's MIDI stream ends inside a system-exclusive "
+                    "message");
+        return;
+      }
+      out.origins.push_back({out.stream.size(), base + at});
+      out.stream.insert(out.stream.end(), first, last + 1);
+      at += static_cast<std::size_t>(last - first) + 1;
+      running = 0;
+      continue;
+    }
+    std::size_t length = 0;
+    if (byte >= 0xF1) {
+      // System common messages and real time: their own data, if any.
+      length = byte == 0xF2 ? 2 : (byte == 0xF1 || byte == 0xF3) ? 1 : 0;
+      ++at;
+    } else if (byte & 0x80) {
+      running = byte;
+      length = channel_data_bytes(running);
+      ++at;
+    } else if (running != 0) {
+      length = channel_data_bytes(running);
+    } else {
+      damaged(at, "the patch's MIDI stream has a data byte with no status");
+      return;
+    }
+    at += length;
+  }
+  if (declared_end > data.size()) {
+    damaged(data.size(), "the patch's MIDI stream runs past its end");
+  }
+}
 
 }  // namespace
 
 bool is_sierra_patch_resource(byte_span file) {
-  return layout_of(file).has_value();
+  return data_start(file).has_value();
 }
 
 carried_messages sierra_patch_messages(byte_span file) {
-  carried_messages out;
-  const auto layout = layout_of(file);
-  if (!layout) {
+  const auto start = data_start(file);
+  if (!start) {
+    carried_messages out;
     out.damage = carrier_damage{
         0,
         "the sizes of a Sierra patch resource's parts do not add up to "
         "the file's size"};
     return out;
   }
-  const std::size_t base = layout->base;
-  upload_writer writer(file, out);
-  writer.send(base + before_text, text_size, 0x20, 0x00, 0x00);
-  writer.send(base + first_patches, 256, 0x05, 0x00, 0x00);
-  writer.send(base + first_patches + 256, 128, 0x05, 0x02, 0x00);
-  std::size_t at = base + first_timbre;
-  for (std::size_t i = 0; i < layout->timbres; ++i, at += timbre_size) {
-    writer.send(at, timbre_size, 0x08, static_cast<std::uint8_t>(2 * i), 0x00);
+  return patch_data_messages(file.subspan(*start), *start);
+}
+
+carried_messages patch_data_messages(byte_span data, std::size_t base) {
+  carried_messages out;
+  // One known game's patch has a byte more than its parts; the engine reads
+  // it as the classic layout without that byte.
+  constexpr std::size_t one_over = largest_classic_patch - 2 + 1;
+  const byte_span classic =
+      data.size() == one_over ? data.first(one_over - 1) : data;
+  if (const auto layout = classic_layout(classic)) {
+    classic_messages(classic, *layout, base, out);
+  } else if (exact_gm_layout(data) ||
+             (data.size() >= gm_stream && data.size() > one_over)) {
+    gm_messages(data, base, out);
+  } else {
+    out.damage = carrier_damage{
+        base,
+        "the patch's size fits neither layout of an MT-32 patch resource"};
   }
-  if (layout->more_patches) {
-    at += marker_size;
-    writer.send(at, 256, 0x05, 0x03, 0x00);
-    writer.send(at + 256, 128, 0x05, 0x05, 0x00);
-    at += patches_size;
-  }
-  if (layout->rhythm) {
-    at += marker_size;
-    writer.send(at, key_map_size, 0x03, 0x01, 0x10);
-    writer.send(at + key_map_size, partial_reserve_size, 0x10, 0x00, 0x04);
-  }
-  writer.send(base + after_text, text_size, 0x20, 0x00, 0x00);
   return out;
 }
 

@@ -6,16 +6,9 @@
 #include <system_error>
 
 #include "cli/file_names.h"
+#include "cli/folder_files.h"
 
 namespace velqora {
-namespace {
-
-bool is_folder(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(native_path(path), ignored);
-}
-
-}  // namespace
 
 file_source::file_source(file_handle file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {

@@ -11,6 +11,7 @@
 #include "carriers/sierra_patches.h"
 #include "carriers/standard_midi_file.h"
 #include "cli/file_names.h"
+#include "cli/folder_files.h"
 #include "cli/load_dump.h"
 #include "dump/bank_title.h"
 #include "dump/byte_source.h"
@@ -23,11 +24,51 @@ namespace {
 // kilobytes, so a larger file is no song worth the memory.
 constexpr std::size_t largest_song = std::size_t{64} << 20;
 
+// A folder is a game's folder, unless a dump named after it with ".SYX"
+// stands beside it: a name without "." that cannot be opened as typed has
+// always meant that dump.
+bool names_game_folder(std::string_view first_argument) {
+  if (!is_folder(first_argument)) return false;
+  if (first_argument.find('.') != std::string_view::npos) return true;
+  return !open_for_reading(std::string(first_argument) + ".SYX");
+}
+
+// The set-up of the game whose folder the first argument names, read as its
+// patch file would be.
+std::optional<bank> read_game_folder(
+    std::string_view first_argument, console_log& out,
+    const std::function<bool()>& before_reading) {
+  folder_files files{std::string(first_argument)};
+  if (!files.listed()) {
+    out.error_naming("Cannot read \"", first_argument,
+                     "\": " + files.reason() + "\n");
+    return std::nullopt;
+  }
+  const auto carried = recognise_game_folder(files, out);
+  if (!carried) {
+    out.say("DONE!\n");
+    return std::nullopt;
+  }
+  // The folder's name titles a set-up without display text, as a file's
+  // name does; a separator typed after it is no part of it.
+  std::string_view name = first_argument;
+  while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) {
+    name.remove_suffix(1);
+  }
+  std::string title =
+      derive_bank_title(carried->title_bytes(), logged_name(name), out);
+  if (!before_reading()) return std::nullopt;
+  return read_bank(*carried, std::move(title), out);
+}
+
 }  // namespace
 
 std::optional<bank> read_input_bank(
     std::string_view first_argument, console_log& out,
     const std::function<bool()>& before_reading) {
+  if (names_game_folder(first_argument)) {
+    return read_game_folder(first_argument, out, before_reading);
+  }
   auto input = load_dump(first_argument, out);
   if (!input) return std::nullopt;
   // The header test and the title look at the first bytes alone.

@@ -1,0 +1,52 @@
+#ifndef VELQORA_CARRIERS_DT1_UPLOAD_H_
+#define VELQORA_CARRIERS_DT1_UPLOAD_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "carriers/carried_messages.h"
+#include "dump/signatures.h"
+#include "dump/timbre_name.h"
+
+namespace velqora {
+
+// Makes the DT1 messages a game's driver sends from stored bytes (a patch
+// resource, a driver's data) into a carried stream, each with its checksum
+// and an origin at the offset of its bytes in the file (`base` plus their
+// place in `data`).
+class dt1_upload {
+ public:
+  dt1_upload(byte_span data, std::size_t base, carried_messages& out)
+      : data_(data), base_(base), out_(out) {}
+
+  // One data set of `size` bytes at `from`, to address hi mid lo.
+  void send(std::size_t from, std::size_t size, std::uint8_t high,
+            std::uint8_t middle, std::uint8_t low) {
+    std::vector<std::uint8_t>& stream = out_.stream;
+    out_.origins.push_back({stream.size(), base_ + from});
+    stream.insert(stream.end(), dump_header.begin(), dump_header.end());
+    stream.insert(stream.end(), {high, middle, low});
+    out_.origins.push_back({stream.size(), base_ + from});
+    unsigned sum = high + middle + low;
+    for (const std::uint8_t stored : data_.subspan(from, size)) {
+      // The driver sends the bytes as stored, but a byte with its top bit set
+      // would stand as a status byte in the stream and end the message there
+      // for the framing that reads it. The device keeps 7-bit values only,
+      // so the low seven bits are what such a byte can set.
+      const auto value = static_cast<std::uint8_t>(stored & 0x7F);
+      stream.push_back(value);
+      sum += value;
+    }
+    stream.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
+    stream.push_back(end_of_exclusive);
+  }
+
+ private:
+  byte_span data_;
+  std::size_t base_;
+  carried_messages& out_;
+};
+
+}  // namespace velqora
+
+#endif  // VELQORA_CARRIERS_DT1_UPLOAD_H_
