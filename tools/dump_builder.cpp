@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "midi_file_script.h"
+#include "sci_game_script.h"
 #include "script_parser.h"
 #include "sierra_script.h"
 
@@ -165,21 +166,6 @@ song_and_dump synthetic_song(std::size_t size, std::uint32_t seed) {
 
 namespace {
 
-// The bytes of raw and dt1 directives, wherever they go.
-bytes loose_bytes(const directive& d) {
-  if (d.kind == "raw") return d.items;
-  bytes message = dt1_of(d);
-  if (d.kind == "dt1-wrong-checksum") {
-    std::uint8_t& checksum = message[message.size() - 2];
-    checksum = static_cast<std::uint8_t>((checksum + 1) % 128);
-  }
-  return message;
-}
-
-bool is_loose(const directive& d) {
-  return d.kind == "raw" || d.kind == "dt1" || d.kind == "dt1-wrong-checksum";
-}
-
 // What the directives build: loose bytes, then at most one open section at a
 // time, each closed by the next or by the end of the script.
 class script_compiler {
@@ -187,6 +173,19 @@ class script_compiler {
   explicit script_compiler(std::string& error) : error_(error) {}
 
   bool add(const directive& d) {
+    if (d.kind == "game") {
+      return fail_at(d.line,
+                     "a game script makes a folder: compile it with "
+                     "compile_game_script",
+                     error_);
+    }
+    if (is_game_directive(d.kind)) {
+      return fail_at(d.line,
+                     d.kind +
+                         " belongs in a game script, which starts with "
+                         "game and makes a folder",
+                     error_);
+    }
     if (d.kind == "smf" || d.kind == "sierra") {
       if (!close()) return false;
       if (d.kind == "smf") {
@@ -259,6 +258,38 @@ std::optional<bytes> compile_script(std::string_view script,
   }
   if (!compiler.close()) return std::nullopt;
   return compiler.take();
+}
+
+bool is_game_script(std::string_view script) {
+  // By the first directive's word alone, so that a script with a fault
+  // further on still goes to the compiler that names it.
+  while (!script.empty()) {
+    const std::size_t end = script.find('\n');
+    const std::string_view line = script.substr(0, end);
+    script.remove_prefix(end == script.npos ? script.size() : end + 1);
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == line.npos || line[start] == '#') continue;
+    const std::string_view word =
+        line.substr(start, line.find_first_of(" \t\r#", start) - start);
+    return word == "game";
+  }
+  return false;
+}
+
+std::optional<game_files> compile_game_script(std::string_view script,
+                                              std::string& error) {
+  const auto directives = parse_script(script, error);
+  if (!directives) return std::nullopt;
+  if (directives->empty() || directives->front().kind != "game") {
+    error = "a game script starts with game GENERATION";
+    return std::nullopt;
+  }
+  auto game = game_script::open(directives->front(), error);
+  if (!game) return std::nullopt;
+  for (std::size_t i = 1; i < directives->size(); ++i) {
+    if (!game->add((*directives)[i], error)) return std::nullopt;
+  }
+  return game->finish(error);
 }
 
 }  // namespace velqora::dump_builder

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,9 +126,106 @@ song_and_dump synthetic_song(std::size_t size, std::uint32_t seed = 1);
 // A part not given is spaces (texts) or zero bytes; no timbres is a count of
 // 0. raw and dt1 add their bytes after the parts.
 //
+// A game script, whose first directive is game, compiles to a folder
+// instead (compile_game_script); compile_script refuses it.
+//
 // On a fault, nothing, and `error` says where and why.
 std::optional<bytes> compile_script(std::string_view script,
                                     std::string& error);
+
+// The files of a folder: name -> bytes.
+using game_files = std::map<std::string, bytes>;
+
+// Whether the script's first directive is game.
+bool is_game_script(std::string_view script);
+
+// Compiles a game script: a Sierra SCI game folder holding the MT-32 set-up
+// as patch 1 in a resource map and volumes, as a loose patch file, or in
+// MT32.DRV. The script's lines are those of compile_script.
+//
+//   game GENERATION         first: sci0, sci01, sci1-early, sci1-middle,
+//                           kq5-fmtowns, sci1-late, sci11, sci2 or sci21;
+//                           the map, volume entries and method numbers of
+//                           that generation
+//
+// Patch 1's content: the sierra part directives (after-text ... partial-
+// reserve, raw, dt1) build it in the classic layout, as "sierra no-header"
+// would; "sierra header" puts 89 00 into the resource itself, as no game
+// does. In the GM layout instead:
+//
+//   layout gm [length=N]    1153 bytes of tables, u16 N, N bytes of MIDI;
+//                           N is the stream's length unless given
+//   tables item...          the first bytes of the tables; the rest map
+//                           programs and keys to themselves
+//   stream item...          MIDI bytes as they stand: "C0 05", running
+//                           status "3C 40"
+//   stream-dt1 HI MID LO item...   a bare DT1 SysEx, F0 to F7
+//   stream-dat HI MID LO item...   the same with Roland's DAT command 42
+//
+// raw and dt1 add bytes after the parts (classic) or after the stream,
+// outside N (GM). "layout classic" is "sierra no-header". Without content
+// directives the folder has no patch 1; a folder without any resource still
+// has its map and an empty first volume.
+//
+// Where patch 1 goes and how it is stored:
+//
+//   patch-method METHOD [ascii] [dict=4|5|6]
+//                           stored (default), lzw, huffman, lzw1, dcl or
+//                           stac; the entry gets the generation's number
+//                           for it (SCI0/SCI01 lzw 1, huffman 2; SCI1 to
+//                           SCI1.1 huffman 1, lzw1 2; SCI1.1 dcl 18; SCI2
+//                           and SCI2.1 stac 32), and a method the
+//                           generation has no number for is a fault. ascii
+//                           and dict: DCL's literal coding and dictionary
+//                           size (binary, 6: 4 KiB, unless given)
+//   patch-volume N          the volume of patch 1: RESOURCE.00N (RESSCI.00N
+//                           with RESMAP.00N in SCI2.1); by default the
+//                           first, .001 in SCI0, SCI01 and SCI2.1, else .000.
+//                           Each lower volume from the first holds a view.
+//   filler N [method=METHOD]
+//                           N views before patch 1 in its volume and its
+//                           map, packed as the generation packs views (SCI0
+//                           and SCI01 lzw, SCI1 lzw1, SCI1.1 dcl, SCI2 stac)
+//                           unless given: a reader that judges the method
+//                           numbers by the views judges right
+//   method-number N         the entry's method number, whatever the method
+//   declared-size N         the entry's unpacked size
+//   map-offset N            the offset the map names for patch 1
+//   map-volume N            the volume it names (SCI2.1: the RESMAP.00N
+//                           that lists it)
+//                           (patch-method to map-volume are faults when
+//                           patch 1 is in no volume)
+//   external NAME [type=HH] [extra=N] [only]
+//                           patch 1 also as a loose file NAME (PATCH.001,
+//                           1.pat, 001.pat): type byte HH (89 unless
+//                           given), N, N bytes 01 02 ..., then the
+//                           resource; only: not in a volume
+//
+// Other files:
+//
+//   mt32drv SIZE [gap]      MT32.DRV of SIZE bytes, laid out as a driver of
+//                           2771 bytes (texts at 0x29, then volume, reverb
+//                           mode, reverb SysEx and data, 2235 bytes of code,
+//                           patches 1-48) or, any other size, of 1747 to
+//                           1773 (48-byte program map at 0x29, texts at
+//                           0x59, volume, a 13-byte reverb SysEx); gap: two
+//                           zero bytes before the texts. The directives
+//                           after it fill it: before-text, after-text,
+//                           goodbye-text, settings (volume and the rest,
+//                           100 and a reverb DT1 unless given), patches
+//                           1-48 (2771) or program-map item... (48 bytes,
+//                           the others), until sierra or layout goes back
+//                           to patch 1
+//   bytes FILE item...      a file of these bytes, in place of a made one
+//                           of the same name in any case
+//   truncate FILE BYTES     cuts a file, found in any case, to BYTES bytes
+//   names upper|lower       the case of the names of the map, volumes and
+//                           MT32.DRV (upper, as DOS games ship them, unless
+//                           given); external and bytes files keep theirs
+//
+// On a fault, nothing, and `error` says where and why.
+std::optional<game_files> compile_game_script(std::string_view script,
+                                              std::string& error);
 
 }  // namespace velqora::dump_builder
 

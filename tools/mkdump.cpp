@@ -1,5 +1,7 @@
 // velqora_mkdump SCRIPT OUTPUT: compiles a dump script (see dump_builder.h)
-// into a SysEx file, a Standard MIDI File or a Sierra patch resource.
+// into a SysEx file, a Standard MIDI File or a Sierra patch resource; a game
+// script (first directive: game) into a new folder OUTPUT holding the game's
+// files.
 // velqora_mkdump --synthetic BYTES OUTPUT: writes a synthetic dump of that
 // size for measuring.
 // velqora_mkdump --synthetic-song BYTES SONG DUMP: the messages of such a
@@ -7,6 +9,7 @@
 // reading against the dump's.
 // Refuses to overwrite OUTPUT.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -25,6 +28,21 @@ bool write_new(const char* path, const velqora::dump_builder::bytes& dump) {
   const bool written =
       std::fwrite(dump.data(), 1, dump.size(), out) == dump.size();
   return (std::fclose(out) == 0) && written;
+}
+
+// A folder that did not exist, holding the files.
+bool write_folder(const char* path,
+                  const velqora::dump_builder::game_files& files) {
+  std::error_code error;
+  if (!std::filesystem::create_directory(path, error)) {
+    std::cerr << "velqora_mkdump: cannot create folder " << path << "\n";
+    return false;
+  }
+  for (const auto& [name, content] : files) {
+    const std::string file = (std::filesystem::path(path) / name).string();
+    if (!write_new(file.c_str(), content)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -55,6 +73,15 @@ int main(int argc, char** argv) {
   std::stringstream script;
   script << in.rdbuf();
   std::string error;
+  if (velqora::dump_builder::is_game_script(script.str())) {
+    const auto files =
+        velqora::dump_builder::compile_game_script(script.str(), error);
+    if (!files) {
+      std::cerr << "velqora_mkdump: " << argv[1] << ": " << error << "\n";
+      return 1;
+    }
+    return write_folder(argv[2], *files) ? 0 : 1;
+  }
   const auto dump = velqora::dump_builder::compile_script(script.str(), error);
   if (!dump) {
     std::cerr << "velqora_mkdump: " << argv[1] << ": " << error << "\n";

@@ -15,6 +15,8 @@ struct shape {
   bool items = true;
   bool splits = false;
   std::size_t address = 0;
+  // Other options, one word each: a flag "ascii" or a valued "dict=".
+  std::string_view options = {};
 };
 
 constexpr shape shapes[] = {
@@ -40,7 +42,45 @@ constexpr shape shapes[] = {
     {"timbres", ""},
     {"rhythm", ""},
     {"partial-reserve", ""},
+    // Game folders (see compile_game_script).
+    {"game", "GENERATION", false, false, false},
+    {"patch-method", "METHOD", false, false, false, false, 0, "ascii dict="},
+    {"patch-volume", "N", false, false, false},
+    {"filler", "N", false, false, false, false, 0, "method="},
+    {"method-number", "N", false, false, false},
+    {"declared-size", "N", false, false, false},
+    {"map-offset", "N", false, false, false},
+    {"map-volume", "N", false, false, false},
+    {"truncate", "FILE BYTES", false, false, false},
+    {"bytes", "FILE"},
+    {"external", "NAME", false, false, false, false, 0, "type= extra= only"},
+    {"names", "upper|lower", false, false, false},
+    {"layout", "classic|gm", true, false, false},
+    {"tables", ""},
+    {"stream", ""},
+    {"stream-dt1", "", false, false, true, false, 3},
+    {"stream-dat", "", false, false, true, false, 3},
+    {"mt32drv", "SIZE", false, false, false, false, 0, "gap"},
+    {"program-map", ""},
 };
+
+constexpr std::size_t first_game_shape = 22;
+static_assert(shapes[first_game_shape].kind == "game");
+
+// Whether `word` is one of the options of `s`: the name of a flag, or the
+// name and "=" of a valued option.
+bool takes_option(const shape& s, std::string_view word) {
+  std::string_view rest = s.options;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(' ');
+    const std::string_view option = rest.substr(0, end);
+    rest.remove_prefix(end == rest.npos ? rest.size() : end + 1);
+    if (option.ends_with('=') ? word.starts_with(option) : word == option) {
+      return true;
+    }
+  }
+  return false;
+}
 
 const shape* find_shape(std::string_view kind) {
   for (const shape& s : shapes) {
@@ -210,6 +250,13 @@ struct script_parser {
       std::optional<std::uint32_t>* option = nullptr;
       if (s.length && word.starts_with("length=")) option = &d.length;
       if (s.tracks && word.starts_with("tracks=")) option = &d.tracks;
+      if (option == nullptr && takes_option(s, word)) {
+        const std::size_t equals = word.find('=');
+        d.options[std::string(word.substr(0, equals))] =
+            equals == word.npos ? std::string() : word.substr(equals + 1);
+        rest = after;
+        continue;
+      }
       if (option == nullptr) break;
       std::uint32_t value = 0;
       if (!parse_number(word.substr(word.find('=') + 1), value)) {
@@ -235,6 +282,27 @@ std::string line_fault(std::size_t line, std::string_view why) {
 bool fail_at(std::size_t line, std::string_view why, std::string& error) {
   error = line_fault(line, why);
   return false;
+}
+
+bool is_game_directive(std::string_view kind) {
+  for (std::size_t i = first_game_shape; i < std::size(shapes); ++i) {
+    if (shapes[i].kind == kind) return true;
+  }
+  return false;
+}
+
+bytes loose_bytes(const directive& d) {
+  if (d.kind == "raw") return d.items;
+  bytes message = dt1_of(d);
+  if (d.kind == "dt1-wrong-checksum") {
+    std::uint8_t& checksum = message[message.size() - 2];
+    checksum = static_cast<std::uint8_t>((checksum + 1) % 128);
+  }
+  return message;
+}
+
+bool is_loose(const directive& d) {
+  return d.kind == "raw" || d.kind == "dt1" || d.kind == "dt1-wrong-checksum";
 }
 
 bytes dt1_of(const directive& d) {

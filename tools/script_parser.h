@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct directive {
   std::vector<std::string> arguments;   // the words the kind names, in order
   std::optional<std::uint32_t> length;  // length=N
   std::optional<std::uint32_t> tracks;  // tracks=N
+  // The directive's other options: "dict=6" as dict -> 6, a flag as its
+  // name -> "".
+  std::map<std::string, std::string> options;
   bytes items;
   std::vector<split_point> splits;
 };
@@ -41,6 +45,13 @@ std::string line_fault(std::size_t line, std::string_view why);
 // Sets `error` to the fault at `line` and returns false, for a reader that
 // stops at its first fault.
 bool fail_at(std::size_t line, std::string_view why, std::string& error);
+
+// Whether the directive belongs in game scripts only.
+bool is_game_directive(std::string_view kind);
+
+// raw, dt1 and dt1-wrong-checksum: bytes as they stand, wherever they go.
+bool is_loose(const directive& d);
+bytes loose_bytes(const directive& d);
 
 // The DT1 message of a directive whose items are an address, then the data.
 bytes dt1_of(const directive& d);

@@ -108,6 +108,10 @@ std::vector<std::pair<std::string, bytes>> sample_dumps() {
   std::vector<std::filesystem::path> scripts = {root / "examples/demo.dump"};
   for (const auto& entry :
        std::filesystem::directory_iterator(root / "tests/golden/dumps")) {
+    // Game scripts make folders, not dumps.
+    if (dump_builder::is_game_script(testing::read_file(entry.path()))) {
+      continue;
+    }
     scripts.push_back(entry.path());
   }
   for (const auto& script : scripts) {

@@ -97,6 +97,23 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
       }
       (key == "dump" ? c.setup_files : c.setup_fifos)[first] =
           std::string(dump->begin(), dump->end());
+    } else if (key == "game") {
+      if (!fs::exists(golden_root / rest)) {
+        error = "no game script " + rest;
+        return std::nullopt;
+      }
+      const auto files = dump_builder::compile_game_script(
+          read_file(golden_root / rest), error);
+      if (!files) {
+        error = rest + ": " + error;
+        return std::nullopt;
+      }
+      c.setup_dirs.push_back(first);
+      for (const auto& [name, bytes] : *files) {
+        c.setup_files
+            [(fs::path(first) / name).lexically_normal().generic_string()] =
+            std::string(bytes.begin(), bytes.end());
+      }
     } else if (key == "file") {
       c.setup_files[first] = rest + "\n";
     } else if (key == "dir") {

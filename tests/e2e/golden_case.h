@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 //               status: 0
 //               dump: PATH SCRIPT      (a dump built from a script, whose
 //                                       path is relative to golden/)
+//               game: FOLDER SCRIPT    (the folder of a game script, its
+//                                       path relative to golden/: its
+//                                       files are set-up files)
 //               fifo: PATH SCRIPT      (a FIFO that another process feeds
 //                                       with the dump built from SCRIPT, as
 //                                       a pipe would; POSIX only)
