@@ -1,12 +1,14 @@
 // The page: reads the chosen file in the browser, hands its bytes to the
 // conversion core (velqora.js, compiled from src/web/web_glue.cpp and the
-// core) and shows the result. Nothing leaves the computer: the only requests
-// the page makes are for its own files.
+// core) and shows the result; of a chosen game folder it reads only the
+// parts of files the core asks for. Nothing leaves the computer: the only
+// requests the page makes are for its own files.
 'use strict';
 
 (function () {
   const $ = (id) => document.getElementById(id);
   const input = $('dump-input');
+  const folderInput = $('folder-input');
   const statusLine = $('status');
   const errorBox = $('error');
   const result = $('result');
@@ -57,13 +59,92 @@
     }
   }
 
-  // A download's name: the chosen file's name up to its last ".", then the
-  // format's extension (demo.syx gives demo.INS, PATCH.001 gives PATCH.INS);
-  // "bank" when nothing stands before the ".".
-  function downloadName(fileName, extension) {
+  // The request of velqora_web_convert_folder (see web_glue.cpp): the
+  // folder's name, its files' names and sizes, and the parts read so far.
+  function folderRequest(folderName, files, parts) {
+    const encoder = new TextEncoder();
+    const folder = encoder.encode(folderName);
+    const names = files.map((f) => encoder.encode(f.name));
+    let size = 4 + folder.length + 4 + 4;
+    for (const name of names) size += 4 + name.length + 8;
+    for (const part of parts) size += 4 + 8 + 4 + part.bytes.length;
+    const request = new Uint8Array(size);
+    const view = new DataView(request.buffer);
+    let at = 0;
+    const u32 = (value) => {
+      view.setUint32(at, value, true);
+      at += 4;
+    };
+    const u64 = (value) => {
+      view.setBigUint64(at, BigInt(value), true);
+      at += 8;
+    };
+    const counted = (bytes) => {
+      u32(bytes.length);
+      request.set(bytes, at);
+      at += bytes.length;
+    };
+    counted(folder);
+    u32(files.length);
+    files.forEach((file, k) => {
+      counted(names[k]);
+      u64(file.size);
+    });
+    u32(parts.length);
+    for (const part of parts) {
+      u32(part.index);
+      u64(part.offset);
+      counted(part.bytes);
+    }
+    return request;
+  }
+
+  // Runs the glue on a game folder: each time the core asks for a part of a
+  // file that it has not been given, reads just that part and asks again.
+  // `stale` says that another choice came since, and nothing more is read.
+  async function convertFolder(folderName, files, stale) {
+    const parts = [];
+    for (;;) {
+      const m = await core();
+      const request = folderRequest(folderName, files, parts);
+      const requestPtr = m._malloc(request.length);
+      let answer;
+      try {
+        if (!requestPtr) throw new Error('not enough memory for the folder');
+        m.HEAPU8.set(request, requestPtr);
+        const json = m._velqora_web_convert_folder(requestPtr, request.length, 0);
+        if (!json) throw new Error('not enough memory for the result');
+        try {
+          answer = JSON.parse(m.UTF8ToString(json));
+        } finally {
+          m._velqora_web_free(json);
+        }
+      } catch (e) {
+        corePromise = null;
+        throw e;
+      } finally {
+        m._free(requestPtr);
+      }
+      if (answer.status !== 'need') return answer;
+      // Each answer asks for bytes not given before; a part asked twice
+      // would be a fault of the glue, and would never end.
+      if (parts.some((p) => p.index === answer.index && p.offset === answer.offset)) {
+        throw new Error('the core asked twice for ' + answer.file);
+      }
+      const file = files[answer.index];
+      const bytes = new Uint8Array(
+        await file.slice(answer.offset, answer.offset + answer.size).arrayBuffer());
+      if (stale()) return null;
+      parts.push({ index: answer.index, offset: answer.offset, bytes });
+    }
+  }
+
+  // What a file's downloads are named after: its name up to its last "."
+  // (demo.syx gives demo.INS, PATCH.001 gives PATCH.INS); "bank" when
+  // nothing stands before the ".". A folder's are named after its whole name.
+  function fileStem(fileName) {
     const dot = fileName.lastIndexOf('.');
-    const stem = dot < 0 ? fileName : fileName.slice(0, dot);
-    return (stem || 'bank') + extension;
+    return (dot < 0 ? fileName : fileName.slice(0, dot)) || 'bank';
   }
 
   function base64Bytes(text) {
@@ -179,8 +260,7 @@
       const what = document.createElement('span');
       what.className = 'what';
       what.textContent = ' (' + shortDescription(format) + ')';
-      button.append('Download ' + downloadName(current.fileName, format.extension),
-                    what);
+      button.append('Download ' + current.stem + format.extension, what);
       return button;
     }));
     const withDrums = formats.filter((f) => f.drums);
@@ -190,10 +270,10 @@
     if (focused && $(focused)) $(focused).focus();
   }
 
-  function show(converted, fileName) {
+  function show(converted, stem) {
     errorBox.hidden = true;
     errorBox.textContent = '';
-    current = { fileName, files: converted.files, formats: converted.formats };
+    current = { stem, files: converted.files, formats: converted.formats };
     title.textContent = converted.title;
 
     fillChooser(programsOf(converted.formats));
@@ -216,44 +296,87 @@
   // Files chosen one after another: only the last one's result is shown.
   let latest = 0;
 
-  async function open(file) {
+  // Shows what `work` gives for the choice called `name` (a file's or a
+  // folder's), its downloads named after `stem`. `work` is handed a test of
+  // whether another choice came since.
+  async function open(name, stem, work) {
     const ticket = ++latest;
+    const stale = () => ticket !== latest;
     // The time from the choice to the result on the page, for the browser's
     // performance tools (and the tests, which report it).
     performance.mark('velqora-chosen');
     document.body.dataset.state = 'working';
-    statusLine.textContent = 'Reading ' + file.name + '…';
+    statusLine.textContent = 'Reading ' + name + '…';
     let converted;
     try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      if (ticket !== latest) return;
-      // Every file comes at once; the rhythm choice picks one at download.
-      converted = await convert(bytes, file.name, 0);
+      converted = await work(stale);
     } catch (e) {
-      if (ticket !== latest) return;
+      if (stale()) return;
       statusLine.textContent = '';
-      showError('Cannot convert "' + file.name + '": ' +
+      showError('Cannot convert "' + name + '": ' +
                 (e && e.message ? e.message : String(e)));
       document.body.dataset.state = 'failed';
       return;
     }
-    if (ticket !== latest) return;
+    if (stale()) return;
     if (converted.status === 'written') {
-      show(converted, file.name);
-      statusLine.textContent = file.name + ': ' + converted.patches.length +
+      show(converted, stem);
+      statusLine.textContent = name + ': ' + converted.patches.length +
                                ' patch names.';
       document.body.dataset.state = 'written';
     } else {
       statusLine.textContent = '';
-      showError(file.name + ': ' + converted.error);
+      showError(name + ': ' + converted.error);
       document.body.dataset.state = 'refused';
     }
     performance.measure('velqora-shown', 'velqora-chosen');
   }
 
+  function openFile(file) {
+    open(file.name, fileStem(file.name), async (stale) => {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (stale()) return null;
+      // Every file comes at once; the rhythm choice picks one at download.
+      return convert(bytes, file.name, 0);
+    });
+  }
+
+  // A game folder: its name, and a promise of the files in it (not in its
+  // sub-folders), which the page reads only in the parts the core asks for.
+  function openFolder(folderName, files) {
+    open(folderName, folderName || 'bank', async (stale) =>
+      convertFolder(folderName, await files, stale));
+  }
+
   input.addEventListener('change', () => {
-    if (input.files.length > 0) open(input.files[0]);
+    if (input.files.length > 0) openFile(input.files[0]);
   });
+
+  // A chosen folder comes as every file under it, each with its path from
+  // the folder ("SQ3/RESOURCE.MAP"); those of the folder itself have one
+  // separator.
+  folderInput.addEventListener('change', () => {
+    const chosen = [...folderInput.files];
+    if (chosen.length === 0) return;
+    const folderName = chosen[0].webkitRelativePath.split('/')[0];
+    openFolder(folderName, Promise.resolve(chosen.filter(
+      (f) => f.webkitRelativePath.split('/').length === 2)));
+  });
+
+  // The files of a dropped folder, without its sub-folders: a directory
+  // reader gives its entries a batch at a time, until an empty one.
+  async function droppedFolderFiles(entry) {
+    const reader = entry.createReader();
+    const entries = [];
+    for (;;) {
+      const batch = await new Promise((resolve, reject) =>
+        reader.readEntries(resolve, reject));
+      if (batch.length === 0) break;
+      entries.push(...batch);
+    }
+    return Promise.all(entries.filter((e) => e.isFile).map(
+      (e) => new Promise((resolve, reject) => e.file(resolve, reject))));
+  }
 
   sequencer.addEventListener('change', () => {
     chosenProgram = sequencer.value;
@@ -273,10 +396,11 @@
       ? drums : format.name;
     if (!current.files[key]) return;
     saveFile(base64Bytes(current.files[key]),
-             downloadName(current.fileName, format.extension), format.media_type);
+             current.stem + format.extension, format.media_type);
   });
 
-  // A file dropped anywhere on the page is opened like a chosen one.
+  // A file or a folder dropped anywhere on the page is opened like a chosen
+  // one.
   let dragDepth = 0;
   document.addEventListener('dragenter', (e) => {
     e.preventDefault();
@@ -293,8 +417,16 @@
     e.preventDefault();
     dragDepth = 0;
     document.body.classList.remove('dragging');
-    const files = e.dataTransfer && e.dataTransfer.files;
-    if (files && files.length > 0) open(files[0]);
+    if (!e.dataTransfer) return;
+    // An entry is had only while the event is handled.
+    const item = [...e.dataTransfer.items].find((i) => i.kind === 'file');
+    const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    if (entry && entry.isDirectory) {
+      openFolder(entry.name, droppedFolderFiles(entry));
+      return;
+    }
+    const files = e.dataTransfer.files;
+    if (files.length > 0) openFile(files[0]);
   });
 
   // Made ahead so that the first file is converted at once; a failure here

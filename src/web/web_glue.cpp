@@ -2,7 +2,7 @@
 // into the core is in this file, so that a change of the core's interface is
 // met here and nowhere else in the page.
 //
-// Contract of the exports (see also the README's "In the browser"):
+// Contract of the exports (see also docs/web.md):
 //
 //   char* velqora_web_convert(const uint8_t* dump, size_t dump_size,
 //                             const char* file_name, size_t file_name_size,
@@ -16,6 +16,34 @@
 //     its first argument. `options` is reserved: every file comes in one
 //     call and the page chooses among them. Returns null only when the
 //     result's memory cannot be had.
+//
+//   char* velqora_web_convert_folder(const uint8_t* request,
+//                                    size_t request_size, uint32_t options);
+//     Runs on a Sierra game's folder the stages that
+//     `velqora <folder> <any name>` runs, reading only the parts of its files
+//     the core asks for. Browser reads are asynchronous and this call is
+//     not, so the page calls it again and again: each time with the folder's
+//     listing and every part read so far. While the core asks for bytes the
+//     page has not given, the result is
+//       {"status": "need", "index": the file's place in the listing,
+//        "file": its name, "offset": N, "size": N}
+//     and the page reads exactly those bytes (never past the end of the
+//     file) and calls again with them added: the first part the core
+//     missed, from where the given parts stop, made up to at least 4096
+//     bytes (min_request) so that a 13-byte header and the data after it
+//     come in one read. A few calls do: the map whole, then parts of one
+//     volume. When nothing is missing, the result is velqora_web_convert's
+//     JSON (returned, like it, to velqora_web_free), the title taken from
+//     the folder's name when the set-up has no display text, as the command
+//     line takes it from its first argument. The listing may come in any
+//     order; parts may overlap. The request, integers little-endian:
+//       u32 n, n bytes    the folder's name (UTF-8), without separators
+//       u32 count         the files of the folder itself (no sub-folders),
+//                         each: u32 n, n bytes of its name, u64 its size
+//       u32 count         the parts read, each: u32 the file's place in the
+//                         listing, u64 offset, u32 n, n bytes
+//     A request that does not parse is refused with the reason "the page's
+//     request is malformed". `options` is reserved, as for a file.
 //
 //   void velqora_web_free(char* json);
 //
@@ -44,10 +72,13 @@
 // sequencers that read .INS files), U+FFFD where that has no character. The
 // files are base64 so that a download holds the exact bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,11 +164,11 @@ void append_formats(std::string& json) {
   json += ']';
 }
 
-// The stages of `velqora <file_name> <name>` on the file's bytes, in the
-// command line's order, as JSON.
-std::string convert(byte_span file, std::string_view file_name) {
-  recording_channels out;
-  const auto input = recognise_input(file, out);
+// The result of the stages after a carrier is recognised (or refused, the
+// reason on `out`'s console), as the command line runs them; `title_name`
+// stands for the command line's first argument.
+std::string result_json(const std::optional<carried_input>& input,
+                        std::string_view title_name, recording_channels& out) {
   std::string json = "{\"status\":";
   if (!input) {
     // The refusal's first line; the next one is "Aborting...".
@@ -145,58 +176,261 @@ std::string convert(byte_span file, std::string_view file_name) {
     json += "\"refused\",\"error\":";
     append_json_string(json, lines.empty() ? "" : lines.front());
     json += ",\"title\":\"\",\"patches\":[],\"rhythm\":[],\"notes\":[";
-  } else {
-    std::string title = derive_bank_title(input->title_bytes(), file_name, out);
-    const bank names = read_bank(*input, std::move(title), out);
-
-    json += "\"written\",\"error\":\"\",\"title\":";
-    append_json_string(json, names.title);
-    json += ",\"patches\":[";
-    for (std::size_t k = 0; k < names.patches.size(); ++k) {
-      if (k > 0) json += ',';
-      json += "{\"number\":" + std::to_string(k) + ",\"name\":";
-      append_json_string(json, names.patches[k].text());
-      json += ",\"source\":";
-      append_json_string(json, source_description(names.patches[k].source));
-      json += '}';
-    }
-    json += "],\"rhythm\":[";
-    bool first_key = true;
-    for (std::size_t k = 0; k < names.rhythm_keys.size(); ++k) {
-      const auto& key = names.rhythm_keys[k];
-      if (!key) continue;
-      if (!first_key) json += ',';
-      first_key = false;
-      json += "{\"key\":" + std::to_string(first_rhythm_key + k) + ",\"name\":";
-      append_json_string(json, key->name.text());
-      json += ",\"source\":";
-      append_json_string(json, source_description(key->source));
-      json += '}';
-    }
-    json += "],\"notes\":[";
-    bool first_note = true;
-    for (const std::string_view line : lines_of(out.diagnostics)) {
-      if (!first_note) json += ',';
-      first_note = false;
-      append_json_string(json, line);
-    }
-    json += "],\"files\":{";
-    for (const names_format& format : names_formats()) {
-      append_file(json, format.name, format.write(names));
-      if (format.write_with_drums != nullptr) {
-        append_file(json, std::string(format.name) + "_drums",
-                    format.write_with_drums(names));
-      }
-    }
-    json += "},";
+    json += "],\"files\":{},";
     append_formats(json);
     json += "}";
     return json;
   }
-  json += "],\"files\":{},";
+  std::string title = derive_bank_title(input->title_bytes(), title_name, out);
+  const bank names = read_bank(*input, std::move(title), out);
+
+  json += "\"written\",\"error\":\"\",\"title\":";
+  append_json_string(json, names.title);
+  json += ",\"patches\":[";
+  for (std::size_t k = 0; k < names.patches.size(); ++k) {
+    if (k > 0) json += ',';
+    json += "{\"number\":" + std::to_string(k) + ",\"name\":";
+    append_json_string(json, names.patches[k].text());
+    json += ",\"source\":";
+    append_json_string(json, source_description(names.patches[k].source));
+    json += '}';
+  }
+  json += "],\"rhythm\":[";
+  bool first_key = true;
+  for (std::size_t k = 0; k < names.rhythm_keys.size(); ++k) {
+    const auto& key = names.rhythm_keys[k];
+    if (!key) continue;
+    if (!first_key) json += ',';
+    first_key = false;
+    json += "{\"key\":" + std::to_string(first_rhythm_key + k) + ",\"name\":";
+    append_json_string(json, key->name.text());
+    json += ",\"source\":";
+    append_json_string(json, source_description(key->source));
+    json += '}';
+  }
+  json += "],\"notes\":[";
+  bool first_note = true;
+  for (const std::string_view line : lines_of(out.diagnostics)) {
+    if (!first_note) json += ',';
+    first_note = false;
+    append_json_string(json, line);
+  }
+  json += "],\"files\":{";
+  for (const names_format& format : names_formats()) {
+    append_file(json, format.name, format.write(names));
+    if (format.write_with_drums != nullptr) {
+      append_file(json, std::string(format.name) + "_drums",
+                  format.write_with_drums(names));
+    }
+  }
+  json += "},";
   append_formats(json);
   json += "}";
   return json;
+}
+
+// The stages of `velqora <file_name> <name>` on the file's bytes, in the
+// command line's order, as JSON.
+std::string convert(byte_span file, std::string_view file_name) {
+  recording_channels out;
+  const auto input = recognise_input(file, out);
+  return result_json(input, file_name, out);
+}
+
+// The least a "need" asks for: the core reads a volume's 13-byte header and
+// then the resource's data after it, which one read of this size mostly
+// holds. A game's volumes are megabytes; this is a few pages of them.
+constexpr std::uint64_t min_request = 4096;
+
+// The request of velqora_web_convert_folder, read in place: the names and
+// the parts refer to the request's bytes.
+struct folder_request {
+  struct listed_file {
+    std::string name;
+    std::uint64_t size = 0;
+  };
+  struct part {
+    std::size_t file = 0;
+    std::uint64_t offset = 0;
+    byte_span bytes;
+  };
+  std::string folder;
+  std::vector<listed_file> files;
+  std::vector<part> parts;
+};
+
+// Reads the request's fields in order; any field past its end, or a part of
+// a file not listed, makes it malformed.
+class request_reader {
+ public:
+  explicit request_reader(byte_span bytes) : bytes_(bytes) {}
+
+  bool ok() const { return ok_; }
+
+  std::uint64_t number(std::size_t width) {
+    const byte_span field = take(width);
+    std::uint64_t value = 0;
+    for (std::size_t i = field.size(); i > 0; --i) {
+      value = value << 8 | field[i - 1];
+    }
+    return value;
+  }
+
+  byte_span counted() {
+    const std::uint64_t size = number(4);
+    return take(static_cast<std::size_t>(size));
+  }
+
+ private:
+  byte_span take(std::size_t size) {
+    if (!ok_ || size > bytes_.size()) {
+      ok_ = false;
+      return {};
+    }
+    const byte_span field = bytes_.first(size);
+    bytes_ = bytes_.subspan(size);
+    return field;
+  }
+
+  byte_span bytes_;
+  bool ok_ = true;
+};
+
+std::optional<folder_request> parse_request(byte_span bytes) {
+  request_reader reader(bytes);
+  folder_request request;
+  const auto text = [](byte_span field) {
+    return std::string(field.begin(), field.end());
+  };
+  request.folder = text(reader.counted());
+  const std::uint64_t file_count = reader.number(4);
+  for (std::uint64_t k = 0; k < file_count && reader.ok(); ++k) {
+    folder_request::listed_file file;
+    file.name = text(reader.counted());
+    file.size = reader.number(8);
+    request.files.push_back(std::move(file));
+  }
+  const std::uint64_t part_count = reader.number(4);
+  for (std::uint64_t k = 0; k < part_count && reader.ok(); ++k) {
+    folder_request::part part;
+    part.file = static_cast<std::size_t>(reader.number(4));
+    part.offset = reader.number(8);
+    part.bytes = reader.counted();
+    if (part.file >= request.files.size()) return std::nullopt;
+    request.parts.push_back(part);
+  }
+  if (!reader.ok()) return std::nullopt;
+  return request;
+}
+
+// A part of a file that the core asked for and the page has not read.
+struct missing_part {
+  std::size_t file = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+
+// The folder as the page has it so far: reads of what the page has read
+// are served from its parts; a read of anything else fails, and the first
+// such part is kept for the page to read before the next call.
+class page_files final : public game_files {
+ public:
+  explicit page_files(const folder_request& request) : request_(request) {
+    for (const auto& file : request.files) names_.push_back(file.name);
+    // Sorted as the command line sorts its listing, so that both find the
+    // same file when two names differ only in case.
+    std::sort(names_.begin(), names_.end());
+  }
+
+  const std::optional<missing_part>& missing() const { return missing_; }
+
+  const std::vector<std::string>& names() const override { return names_; }
+
+  std::optional<std::uint64_t> size(std::string_view name) override {
+    const auto file = listed(name);
+    if (!file) return std::nullopt;
+    return request_.files[*file].size;
+  }
+
+  std::optional<std::size_t> read(std::string_view name, std::uint64_t offset,
+                                  std::span<std::uint8_t> into) override {
+    const auto file = listed(name);
+    if (!file) return std::nullopt;
+    const std::uint64_t file_size = request_.files[*file].size;
+    if (offset >= file_size) return 0;
+    const std::uint64_t end =
+        offset + std::min<std::uint64_t>(into.size(), file_size - offset);
+    for (std::uint64_t at = offset; at < end;) {
+      const byte_span held = held_from(*file, at);
+      if (held.empty()) {
+        if (!missing_) {
+          const std::uint64_t wanted = std::max(end - at, min_request);
+          missing_ = missing_part{*file, at, std::min(wanted, file_size - at)};
+        }
+        return std::nullopt;
+      }
+      const std::size_t count = static_cast<std::size_t>(
+          std::min<std::uint64_t>(held.size(), end - at));
+      std::memcpy(into.data() + (at - offset), held.data(), count);
+      at += count;
+    }
+    return static_cast<std::size_t>(end - offset);
+  }
+
+ private:
+  std::optional<std::size_t> listed(std::string_view name) const {
+    for (std::size_t k = 0; k < request_.files.size(); ++k) {
+      if (request_.files[k].name == name) return k;
+    }
+    return std::nullopt;
+  }
+
+  // The bytes the page has read of `file` from `offset` on, as far as one
+  // part holds them; empty when no part does.
+  byte_span held_from(std::size_t file, std::uint64_t offset) const {
+    for (const auto& part : request_.parts) {
+      if (part.file == file && part.offset <= offset &&
+          offset - part.offset < part.bytes.size()) {
+        return part.bytes.subspan(
+            static_cast<std::size_t>(offset - part.offset));
+      }
+    }
+    return {};
+  }
+
+  const folder_request& request_;
+  std::vector<std::string> names_;
+  std::optional<missing_part> missing_;
+};
+
+// The stages of `velqora <folder> <name>` on the parts of the folder that
+// the request holds, or what the core needs first.
+std::string convert_folder(byte_span request_bytes) {
+  const auto request = parse_request(request_bytes);
+  if (!request) {
+    recording_channels refused;
+    refused.print("the page's request is malformed\n");
+    return result_json(std::nullopt, "", refused);
+  }
+  page_files files(*request);
+  recording_channels out;
+  const auto input = recognise_game_folder(files, out);
+  if (const auto& missing = files.missing()) {
+    std::string json = "{\"status\":\"need\",\"index\":";
+    json += std::to_string(missing->file);
+    json += ",\"file\":";
+    append_json_string(json, request->files[missing->file].name);
+    json += ",\"offset\":" + std::to_string(missing->offset);
+    json += ",\"size\":" + std::to_string(missing->size) + "}";
+    return json;
+  }
+  return result_json(input, request->folder, out);
+}
+
+char* json_result(const std::string& json) {
+  char* result = static_cast<char*>(std::malloc(json.size() + 1));
+  if (result != nullptr) std::memcpy(result, json.c_str(), json.size() + 1);
+  return result;
 }
 
 }  // namespace
@@ -212,10 +446,16 @@ VELQORA_WEB_EXPORT char* velqora_web_convert(const std::uint8_t* dump,
   const velqora::byte_span bytes(dump, dump == nullptr ? 0 : dump_size);
   const std::string_view name(file_name,
                               file_name == nullptr ? 0 : file_name_size);
-  const std::string json = velqora::web::convert(bytes, name);
-  char* result = static_cast<char*>(std::malloc(json.size() + 1));
-  if (result != nullptr) std::memcpy(result, json.c_str(), json.size() + 1);
-  return result;
+  return velqora::web::json_result(velqora::web::convert(bytes, name));
+}
+
+VELQORA_WEB_EXPORT char* velqora_web_convert_folder(const std::uint8_t* request,
+                                                    std::size_t request_size,
+                                                    std::uint32_t options) {
+  static_cast<void>(options);
+  const velqora::byte_span bytes(request,
+                                 request == nullptr ? 0 : request_size);
+  return velqora::web::json_result(velqora::web::convert_folder(bytes));
 }
 
 VELQORA_WEB_EXPORT void velqora_web_free(char* json) { std::free(json); }

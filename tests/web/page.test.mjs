@@ -6,9 +6,10 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  buildDump, checkSetUp, choose, commandLineFile, commandLineFormats, coreResult,
-  download, fileUrl, insPatchNames, launchBrowser, pageDir, pageFiles, patchRows,
-  root, runCommandLine, startServer, tablePrograms, tempDir,
+  buildDump, checkSetUp, choose, chooseFolder, commandLineFile, commandLineFormats,
+  commandLineOnFolder, coreResult, download, dropPath, fileUrl, insPatchNames,
+  launchBrowser, pageDir, pageFiles, patchRows, recordReads, root, runCommandLine,
+  startServer, tablePrograms, tempDir,
 } from './support.mjs';
 
 const demoPath = path.join(root, 'examples/demo.syx');
@@ -32,9 +33,11 @@ after(async () => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-// A page served over HTTP that records every request it makes.
-async function openPage(url = server.url) {
+// A page served over HTTP that records every request it makes (and with
+// `reads`, every read of a chosen file: see recordReads).
+async function openPage(url = server.url, { reads = false } = {}) {
   const page = await browser.context.newPage();
+  if (reads) await page.addInitScript(recordReads);
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
   const errors = [];
@@ -136,6 +139,95 @@ describe('a game upload (tests/golden/dumps/game_upload.dump)', () => {
   });
 });
 
+describe('a game folder', () => {
+  // Patch 1 at the end of a volume that 1000 views fill, in the GM layout
+  // without display text, so that the title is the folder's name. Reading
+  // the volume whole would show in the reads; a loose patch in a sub-folder
+  // would show in the names, as the command line reads no sub-folder.
+  const script = [
+    'game sci0', 'patch-method lzw', 'patch-volume 2', 'filler 1000', 'layout gm',
+    'stream-dt1 08 00 00 timbre:Castle', 'stream-dt1 05 00 00 patch:2:0:24 patch:1:10:24',
+  ].join('\n');
+  let game;
+  before(() => {
+    fs.writeFileSync(path.join(work, 'large_game.dump'), script);
+    game = buildDump(path.join(work, 'large_game.dump'), work, 'Large Game');
+    const loose = buildDump(path.join(dumpsDir, 'game_external_1pat.dump'), work, 'loose');
+    fs.mkdirSync(path.join(game, 'SAVES'));
+    fs.copyFileSync(path.join(loose, '1.pat'), path.join(game, 'SAVES', '1.pat'));
+  });
+
+  test('chosen: the command line\'s names and files, from a few parts of its files', async (t) => {
+    const cli = commandLineOnFolder(game, [], 'Large Game.INS');
+    assert.equal(cli.status, 0);
+    const { page, errors } = await openPage(server.url, { reads: true });
+    assert.equal(await chooseFolder(page, game), 'written');
+
+    assert.equal(await page.textContent('#status'), 'Large Game: 128 patch names.');
+    assert.equal(await page.textContent('#title'), 'Large Game');
+    const rows = await patchRows(page);
+    assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.file));
+    assert.deepEqual(rows[0], ['0', 'Castle    ', 'memory 1']);
+    const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+    assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
+
+    const { formats } = await coreResult(page, demoBytes, 'demo.syx');
+    for (const format of formats) {
+      for (const rhythm of format.drums ? [false, true] : [false]) {
+        const args = ['--format', format.name, ...(rhythm ? ['--drums'] : [])];
+        await page.selectOption('#sequencer', format.readers.split(', ')[0]);
+        if (format.drums) await page.setChecked('#with-rhythm', rhythm);
+        const output = `Large Game${format.extension}`;
+        const file = await download(page, `#download-${format.name}`);
+        assert.equal(file.name, output);
+        assert.ok(file.bytes.equals(commandLineOnFolder(game, args, output).file),
+                  `${args.join(' ')}: ${output} differs from the command line's`);
+      }
+    }
+
+    // The map whole, then a few parts of the one volume that holds patch 1.
+    const reads = await page.evaluate(() => window.velqoraReads);
+    const size = (name) => fs.statSync(path.join(game, name)).size;
+    assert.deepEqual([...new Set(reads.map((r) => r.name))].sort(),
+                     ['RESOURCE.002', 'RESOURCE.MAP']);
+    const volumeReads = reads.filter((r) => r.name === 'RESOURCE.002');
+    const volumeBytes = volumeReads.reduce((sum, r) => sum + r.end - r.start, 0);
+    assert.ok(volumeBytes * 10 < size('RESOURCE.002'),
+              `${volumeBytes} bytes read of RESOURCE.002`);
+    t.diagnostic(`reads: ${reads.map((r) => `${r.name} ${r.start}-${r.end}`).join(', ')}; ` +
+                 `${volumeBytes} of the volume's ${size('RESOURCE.002')} bytes`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('dropped onto the page: the same names and .INS, named after the folder', async () => {
+    const cli = commandLineOnFolder(game, [], 'Large Game.INS');
+    const { page } = await openPage();
+    assert.equal(await dropPath(page, browser.context, game), 'written');
+    assert.equal(await page.textContent('#status'), 'Large Game: 128 patch names.');
+    assert.deepEqual((await patchRows(page)).map((r) => r[1]), insPatchNames(cli.file));
+    const ins = await download(page, '#download-ins');
+    assert.equal(ins.name, 'Large Game.INS');
+    assert.ok(ins.bytes.equals(cli.file));
+    // A file dropped after it is a file again.
+    assert.equal(await dropPath(page, browser.context, demoPath), 'written');
+    assert.equal((await download(page, '#download-ins')).name, 'demo.INS');
+    await page.close();
+  });
+
+  test('a folder without a game is refused with the command line\'s reason', async () => {
+    const folder = path.join(work, 'Letters');
+    fs.mkdirSync(folder);
+    fs.writeFileSync(path.join(folder, 'README.TXT'), 'no game here\n');
+    const cli = commandLineOnFolder(folder, [], 'Letters.INS');
+    assert.equal(cli.status, 1);
+    const { page } = await openPage();
+    assert.equal(await chooseFolder(page, folder), 'refused');
+    assert.equal(await page.textContent('#error'), `Letters: ${cli.stdout.split('\n')[2]}`);
+    await page.close();
+  });
+});
+
 describe('songs and Sierra resources', () => {
   for (const example of ['song.mid', 'PATCH.001']) {
     test(`examples/${example}: the names and the .INS of the command line`, async () => {
@@ -204,9 +296,9 @@ describe('"Your sequencer" and the download buttons', () => {
 
     const byMouse = await download(page, '#download-ins');
     assert.equal(byMouse.name, 'PATCH.INS');
-    // Reached with Tab from the file input past the chooser, pressed with
+    // Reached with Tab from the folder input past the chooser, pressed with
     // Enter.
-    await page.focus('#dump-input');
+    await page.focus('#folder-input');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'sequencer');
     await page.keyboard.press('Tab');
@@ -297,23 +389,31 @@ describe('"Your sequencer" and the download buttons', () => {
 });
 
 describe('every dump the end-to-end cases use', () => {
-  // Each dump script of tests/golden/dumps/, as <script name>.syx: the page
-  // and the command line must agree on the refusal, the title, the names, the
-  // notes and the .INS.
+  // Each dump script of tests/golden/dumps/, as <script name>.syx, and each
+  // game script as a folder <script name> chosen with the directory picker:
+  // the page and the command line must agree on the refusal, the title, the
+  // names, the notes and the .INS.
   const scripts = fs.readdirSync(dumpsDir).filter((f) => f.endsWith('.dump')).sort();
   for (const script of scripts) {
     test(script, async () => {
       const stem = script.slice(0, -'.dump'.length);
-      const dump = buildDump(path.join(dumpsDir, script), work, `${stem}-all.syx`);
-      const bytes = fs.readFileSync(dump);
-      const cli = runCommandLine(bytes, `${stem}.syx`, stem);
+      const built = buildDump(path.join(dumpsDir, script), fs.mkdtempSync(path.join(work, 'all-')),
+                              stem);
+      const folder = fs.statSync(built).isDirectory();
+      const bytes = folder ? null : fs.readFileSync(built);
+      const name = folder ? stem : `${stem}.syx`;
+      const cli = folder
+        ? commandLineOnFolder(built, [], `${stem}.INS`)
+        : runCommandLine(bytes, name, stem);
+      cli.ins ??= cli.file;
       const { page } = await openPage();
 
-      const state = await choose(page, { name: `${stem}.syx`, buffer: bytes });
+      const state = folder ? await chooseFolder(page, built)
+                           : await choose(page, { name, buffer: bytes });
       assert.equal(state, cli.status === 0 ? 'written' : 'refused');
       if (cli.status !== 0) {
         assert.equal(await page.textContent('#error'),
-                     `${stem}.syx: ${cli.stdout.split('\n')[2]}`);
+                     `${name}: ${cli.stdout.split('\n')[2]}`);
       } else {
         const rows = await patchRows(page);
         assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
@@ -375,6 +475,8 @@ describe('drag and drop, labels, narrow screens', () => {
     const { page } = await openPage();
     await choose(page, demoPath);
     assert.equal(await page.getByLabel('Choose a dump').getAttribute('id'), 'dump-input');
+    assert.equal(await page.getByLabel('Choose a game folder').getAttribute('id'),
+                 'folder-input');
     assert.equal(await page.getByLabel('Include rhythm key names').getAttribute('id'),
                  'with-rhythm');
     assert.equal(await page.getByLabel('Your sequencer').getAttribute('id'), 'sequencer');

@@ -101,7 +101,8 @@ export function fileUrl() {
   return 'file://' + path.join(pageDir, 'index.html');
 }
 
-// Compiles a dump script of the project's dump builder into `folder/name`.
+// Compiles a dump script of the project's dump builder into `folder/name`: a
+// file, or a game's folder for a game script.
 export function buildDump(script, folder, name) {
   const out = path.join(folder, name);
   const run = spawnSync(mkdump, [script, out], { encoding: 'utf8' });
@@ -168,20 +169,88 @@ export function insPatchNames(ins) {
   return names;
 }
 
-// Chooses a file on the page (a path, or {name, buffer}) and waits until the
-// page has shown the result of this choice (its measure "velqora-shown" is
-// taken once per file opened); gives the page's state then.
-export async function choose(page, file) {
-  const payload = typeof file === 'string'
-    ? file
-    : { name: file.name, mimeType: 'application/octet-stream', buffer: file.buffer };
+// `velqora ...args <folder's name> <output>` run beside the game's folder,
+// the output written into a fresh folder: what it prints, and the bytes of
+// the file it writes, or null.
+export function commandLineOnFolder(folder, args, output) {
+  const out = tempDir();
+  try {
+    const run = spawnSync(binary, [...args, path.basename(folder), path.join(out, output)],
+                          { cwd: path.dirname(folder) });
+    const written = path.join(out, output);
+    return {
+      status: run.status,
+      stdout: run.stdout.toString('latin1'),
+      stderr: run.stderr.toString('latin1'),
+      file: fs.existsSync(written) ? fs.readFileSync(written) : null,
+    };
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+}
+
+// Does `act` and waits until the page has shown the result of the choice
+// it makes (its measure "velqora-shown" is taken once per choice); gives the
+// page's state then.
+async function shownAfter(page, act) {
   const shown = () => performance.getEntriesByName('velqora-shown').length;
   const before = await page.evaluate(shown);
-  await page.setInputFiles('#dump-input', payload);
+  await act();
   await page.waitForFunction(
     ([count]) => performance.getEntriesByName('velqora-shown').length > count,
     [before]);
   return page.evaluate(() => document.body.dataset.state);
+}
+
+// Chooses a file on the page (a path, or {name, buffer}); gives the page's
+// state once its result is shown.
+export function choose(page, file) {
+  const payload = typeof file === 'string'
+    ? file
+    : { name: file.name, mimeType: 'application/octet-stream', buffer: file.buffer };
+  return shownAfter(page, () => page.setInputFiles('#dump-input', payload));
+}
+
+// Chooses a folder with the page's directory picker.
+export function chooseFolder(page, folder) {
+  return shownAfter(page, () => page.setInputFiles('#folder-input', folder));
+}
+
+// Drops a file or folder of the disk onto the page as the browser's own drag
+// and drop does (a folder arrives as a directory entry).
+export function dropPath(page, context, file) {
+  return shownAfter(page, async () => {
+    const session = await context.newCDPSession(page);
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await session.send('Input.dispatchDragEvent', {
+        type, x: 50, y: 50,
+        data: { items: [], files: [file], dragOperationsMask: 1 },
+      });
+    }
+    await session.detach();
+  });
+}
+
+// Run in a page before its scripts: notes in window.velqoraReads every read
+// the page starts of a chosen file's bytes, as {name, start, end}: the
+// slices it takes, or the whole file.
+export function recordReads() {
+  window.velqoraReads = [];
+  const note = (file, start, end) => window.velqoraReads.push(
+    { name: file.name, start, end });
+  const slice = Blob.prototype.slice;
+  Blob.prototype.slice = function (start = 0, end = this.size, type) {
+    if (this instanceof File) note(this, start, Math.min(end, this.size));
+    return slice.call(this, start, end, type);
+  };
+  for (const method of ['arrayBuffer', 'bytes', 'stream', 'text']) {
+    const whole = Blob.prototype[method];
+    if (!whole) continue;
+    Blob.prototype[method] = function (...args) {
+      if (this instanceof File) note(this, 0, this.size);
+      return whole.apply(this, args);
+    };
+  }
 }
 
 // The glue called directly in the page, as page.js calls it: the parsed JSON
