@@ -114,6 +114,13 @@ std::optional<carried_input> recognise_input(byte_span file,
 std::optional<carried_input> recognise_game_folder(game_files& files,
                                                    output_channels& out) {
   auto found = find_game_setup(files);
+  if (std::holds_alternative<no_game_setup>(found)) {
+    refuse(
+        "No MT-32 set-up found in this folder: no patch.001 or 1.pat, no "
+        "patch 1 in a resource map, and no MT32.DRV.",
+        out);
+    return std::nullopt;
+  }
   if (const auto* refusal = std::get_if<carrier_refusal>(&found)) {
     refuse("Not a readable Sierra game folder: " + refusal->reason + ".", out);
     return std::nullopt;

@@ -155,7 +155,8 @@ std::vector<std::pair<std::string, std::uint32_t>> paired_maps(
 
 }  // namespace
 
-std::variant<game_setup, carrier_refusal> find_game_setup(game_files& files) {
+std::variant<game_setup, carrier_refusal, no_game_setup> find_game_setup(
+    game_files& files) {
   // Loose files replace what the volumes hold; of the two namings the later
   // one is read last by the engine, and so wins.
   for (const char* name : {"1.pat", "001.pat", "patch.001"}) {
@@ -171,7 +172,10 @@ std::variant<game_setup, carrier_refusal> find_game_setup(game_files& files) {
     const bool paired = map != files.find("RESOURCE.MAP");
     auto found =
         from_volumes(files, map, paired ? "RESSCI" : "RESOURCE", number);
-    if (found) return std::move(*found);
+    if (auto* setup = found ? std::get_if<game_setup>(&*found) : nullptr) {
+      return std::move(*setup);
+    }
+    if (found) return std::get<carrier_refusal>(std::move(*found));
   }
 
   const std::string driver = files.find("MT32.DRV");
@@ -186,9 +190,7 @@ std::variant<game_setup, carrier_refusal> find_game_setup(game_files& files) {
     }
     return carrier_refusal{driver + " cannot be read"};
   }
-  return carrier_refusal{
-      "no MT-32 set-up in this folder: no patch.001 or 1.pat, no patch 1 in "
-      "a resource map, and no MT32.DRV"};
+  return no_game_setup{};
 }
 
 }  // namespace velqora

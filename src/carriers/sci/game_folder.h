@@ -32,13 +32,17 @@ struct game_setup {
   std::vector<std::uint8_t> bytes;
 };
 
+// A folder with none of the files that hold a set-up.
+struct no_game_setup {};
+
 // Looks for the set-up in the order the engine does: a loose patch file
 // (patch.001, then 1.pat or 001.pat, which win over it), then patch 1 in the
 // resource map and its volume, unpacked, then MT32.DRV. Reads the map, the
 // header and data of that one resource, and nothing else of the volumes.
-// Refused, with the reason, when the folder holds none of them, or when the
-// map, the volume or the packed data are damaged.
-std::variant<game_setup, carrier_refusal> find_game_setup(game_files& files);
+// no_game_setup when the folder holds none of them; refused, with the
+// reason, when the map, the volume or the packed data are damaged.
+std::variant<game_setup, carrier_refusal, no_game_setup> find_game_setup(
+    game_files& files);
 
 }  // namespace velqora
 
