@@ -104,12 +104,16 @@ TEST(FindGameSetup, FindsPatchOneInEveryGenerationAndMethod) {
   }
 }
 
-TEST(FindGameSetup, EveryExampleGameGivesThePatchFilesNames) {
+// The example games of the end-to-end cases, but the damaged ones.
+TEST(FindGameSetup, EveryExampleGameHasASetUp) {
   const fs::path dumps = fs::path(VELQORA_SOURCE_DIR) / "tests/golden/dumps";
   std::size_t games = 0;
   for (const auto& entry : fs::directory_iterator(dumps)) {
     const std::string script = testing::read_file(entry.path());
-    if (!dump_builder::is_game_script(script)) continue;
+    if (!dump_builder::is_game_script(script) ||
+        entry.path().filename().string().starts_with("game_bad")) {
+      continue;
+    }
     auto files = folder_of(script);
     const auto found = find_game_setup(files);
     ASSERT_TRUE(std::holds_alternative<game_setup>(found)) << entry.path();
