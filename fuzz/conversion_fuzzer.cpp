@@ -1,13 +1,14 @@
-// libFuzzer target over the whole conversion core: the bytes of a raw dump,
-// a Standard MIDI File or a Sierra resource in; console,
-// log and the text of every format out through in-memory channels. Besides
-// the sanitizers' checks it holds the core to what the files promise: the
-// definition always has its 148 lines, no name or title can add a line, the
-// REAPER bank has its 129, and every other format of the table is read back
-// by real parsers (libxml2, zlib, a JSON parser) with its 128 programs where
-// it holds programs, the Domino and Cubase files in ASCII alone. The same bytes fed in blocks of a size that the input's last
-// byte chooses, with a journal that its second-last byte may make too small
-// to keep the names placed by address, must give the same bank and the same
+// libFuzzer target over the reading: the bytes of a raw dump, a Standard
+// MIDI File or a Sierra resource in; console, log and the instrument
+// definition out through in-memory channels (the other formats have a target
+// of their own, over banks of any bytes). Besides the sanitizers' checks it
+// holds the reading to what the files promise: the definition always has
+// its 148 lines, and no name or title can add a line.
+//
+// Built with VELQORA_STREAMING_FUZZER, a target of its own takes raw dumps
+// alone: the same bytes fed in blocks of a size that the input's last byte
+// chooses, with a journal that its second-last byte may make too small to
+// keep the names placed by address, must give the same bank and the same
 // words on every channel as the reading of the whole buffer.
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +22,8 @@
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/signatures.h"
-#include "midnam_parse.h"
-#include "names_file_reading.h"
 #include "recording_channels.h"
-#include "writers/formats.h"
 #include "writers/ins.h"
-#include "writers/listing.h"
-#include "writers/midnam.h"
-#include "writers/reabank.h"
 
 namespace {
 
@@ -45,6 +40,7 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
+#ifdef VELQORA_STREAMING_FUZZER
 // The reading of `dump` from a source of `block`-byte reads.
 void require_same_when_streamed(
     velqora::byte_span dump, std::size_t block, std::size_t journal_limit,
@@ -61,12 +57,13 @@ void require_same_when_streamed(
   require(reading.failure == velqora::read_failure::none);
   require(velqora::write_drum_definition(reading.names) ==
           velqora::write_drum_definition(whole));
-  require(velqora::write_midnam_document(reading.names) ==
-          velqora::write_midnam_document(whole));
+  require(reading.names.channels.parts == whole.channels.parts &&
+          reading.names.channels.rhythm == whole.channels.rhythm);
   require(out.console == whole_out.console);
   require(out.run_log == whole_out.run_log);
   require(out.diagnostics == whole_out.diagnostics);
 }
+#endif
 
 }  // namespace
 
@@ -81,14 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(input->first_data_set < dump.size() || dump.empty());
   const std::string title =
       velqora::derive_bank_title(input->title_bytes(), "fuzz/input.syx", out);
+#ifdef VELQORA_STREAMING_FUZZER
+  // A carrier's messages are read from memory; a raw dump is streamed.
+  if (input->carrier != velqora::carried_input::kind::raw_dump) return 0;
   const velqora::bank names = velqora::read_bank(*input, title, out);
   const std::size_t block = 1 + data[size - 1] % 97;
   const std::size_t journal_limit =
       size > 1 && data[size - 2] % 2 == 0 ? data[size - 2] : SIZE_MAX;
-  // A carrier's messages are read from memory; a raw dump is streamed.
-  if (input->carrier == velqora::carried_input::kind::raw_dump) {
-    require_same_when_streamed(dump, block, journal_limit, names, out);
-  }
+  require_same_when_streamed(dump, block, journal_limit, names, out);
+  return 0;
+#else
+  const velqora::bank names = velqora::read_bank(*input, title, out);
+#endif
   const std::string definition = velqora::write_instrument_definition(names);
 
   const std::string drums = velqora::write_drum_definition(names);
@@ -97,22 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t named_keys = 0;
   for (const auto& key : names.rhythm_keys) named_keys += key.has_value();
   require(count(drums, "\r\n") == 159 + named_keys);
-  const std::string reabank = velqora::write_reaper_bank(names);
-  require(count(reabank, "\r\n") == 129 && count(reabank, "\n") == 129);
-  const auto midnam =
-      velqora::testing::parse_midnam(velqora::write_midnam_document(names));
-  require(midnam.has_value() && midnam->patches.size() == 128);
-  for (const velqora::names_format& format : velqora::names_formats()) {
-    if (format.name == "ins") continue;
-    const std::string text = format.write(names);
-    const auto reading = velqora::testing::read_names_file(format.name, text);
-    require(reading.has_value());
-    require(reading->programs.empty() || reading->programs.size() == 128);
-    if (format.name == "domino" || format.name == "cubase") {
-      for (const char c : text) require(static_cast<unsigned char>(c) < 0x80);
-    }
-  }
-  require(count(velqora::bank_listing(names), "\n") >= 128 + 5);
 
   require(count(definition, "\r\n") == 148);
   require(count(definition, "\n") == 148);

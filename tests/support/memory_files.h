@@ -36,7 +36,7 @@ class memory_files final : public game_files {
     if (offset >= bytes.size()) return 0;
     const std::size_t got = std::min<std::size_t>(
         into.size(), bytes.size() - static_cast<std::size_t>(offset));
-    std::memcpy(into.data(), bytes.data() + offset, got);
+    if (got > 0) std::memcpy(into.data(), bytes.data() + offset, got);
     bytes_read[file->first] += got;
     return got;
   }

@@ -68,10 +68,10 @@ std::optional<names_file_reading> read_xml(std::string_view format,
   xmlDoc* d = doc.get();
   if (format == "cubase-drums") {
     // Only the named items: the others carry an empty name.
-    const auto notes = select(
-        d, "/DrumMap/list[@name='Map']/item/int[@name='INote']");
-    const auto names = select(
-        d, "/DrumMap/list[@name='Map']/item/string[@name='Name']");
+    const auto notes =
+        select(d, "/DrumMap/list[@name='Map']/item/int[@name='INote']");
+    const auto names =
+        select(d, "/DrumMap/list[@name='Map']/item/string[@name='Name']");
     if (notes.size() != names.size()) return std::nullopt;
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const std::string& name = names[i].at("value");
@@ -83,14 +83,14 @@ std::optional<names_file_reading> read_xml(std::string_view format,
     add(reading.keys, select(d, "/Music.PitchNameList/Music.PitchName"),
         "pitch", "name");
   } else if (format == "domino") {
-    add(reading.programs,
-        select(d, "/ModuleData/InstrumentList/Map/PC"), "PC", "Name", -1);
+    add(reading.programs, select(d, "/ModuleData/InstrumentList/Map/PC"), "PC",
+        "Name", -1);
     add(reading.keys, select(d, "/ModuleData/DrumSetList/Map/PC/Bank/Tone"),
         "Key", "Name");
   } else if (format == "muse") {
     add(reading.programs,
-        select(d, "/muse/MidiInstrument/PatchGroup/Patch[not(@drum)]"),
-        "prog", "name");
+        select(d, "/muse/MidiInstrument/PatchGroup/Patch[not(@drum)]"), "prog",
+        "name");
     std::vector<attributes> entries =
         select(d, "/muse/MidiInstrument/Drummaps/entry/drummap/entry");
     for (attributes& entry : entries) {
@@ -99,15 +99,13 @@ std::optional<names_file_reading> read_xml(std::string_view format,
       const std::string& text = entry[""];
       const std::size_t start = text.find_first_not_of(' ');
       const std::size_t end = text.find_last_not_of(' ');
-      entry[""] = start == std::string::npos
-                      ? ""
-                      : text.substr(start, end - start + 1);
+      entry[""] =
+          start == std::string::npos ? "" : text.substr(start, end - start + 1);
     }
     add(reading.keys, entries, "pitch", "");
   } else if (format == "rosegarden") {
     add(reading.programs,
-        select(d, "//device/bank[@percussion='false']/program"), "id",
-        "name");
+        select(d, "//device/bank[@percussion='false']/program"), "id", "name");
     add(reading.keys, select(d, "//device/keymapping/key"), "number", "name");
   }
   return reading;
@@ -142,8 +140,7 @@ std::optional<std::string> gunzip(std::string_view gzip) {
   // 16 + 15: a gzip wrapper, the largest window.
   if (inflateInit2(&stream, 16 + 15) != Z_OK) return std::nullopt;
   std::string out;
-  stream.next_in =
-      reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
   stream.avail_in = static_cast<uInt>(gzip.size());
   int status = Z_OK;
   while (status == Z_OK) {
@@ -176,8 +173,8 @@ std::optional<names_file_reading> read_names_file(std::string_view format,
     if (!xml) return std::nullopt;
     return read_xml(format, *xml);
   }
-  if (format == "cubase-drums" || format == "pitchlist" ||
-      format == "domino" || format == "muse") {
+  if (format == "cubase-drums" || format == "pitchlist" || format == "domino" ||
+      format == "muse") {
     return read_xml(format, file);
   }
   if (format == "json") {
@@ -199,7 +196,8 @@ std::optional<names_file_reading> read_names_file(std::string_view format,
       return line.empty() || line.front() == '[';
     });
     if (!programs) return std::nullopt;
-    constexpr std::string_view program_line = "[p2, ";
+    // A command starts its line; a title may hold anything after its own.
+    constexpr std::string_view program_line = "\r\n[p2, ";
     std::size_t start = 0;
     while ((start = file.find(program_line, start)) != std::string_view::npos) {
       start += program_line.size();
@@ -222,9 +220,8 @@ std::optional<names_file_reading> read_names_file(std::string_view format,
     return reading;
   }
   if (format == "reaper-notes") {
-    auto keys = numbered_lines(file, [](const std::string& line) {
-      return line.starts_with("#");
-    });
+    auto keys = numbered_lines(
+        file, [](const std::string& line) { return line.starts_with("#"); });
     if (!keys) return std::nullopt;
     reading.keys = *keys;
     return reading;
