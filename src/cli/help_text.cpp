@@ -39,11 +39,17 @@ std::string help_text(std::string_view program) {
   text += "  " + column("NAME", name_column) +
           column("EXTENSION", extension_column) + "FILE\n";
   for (const names_format& format : names_formats()) {
-    const std::string extension =
-        !format.chosen_by.empty() ? std::string(format.chosen_by)
-        : format.name == names_formats().front().name
-            ? "any other"
-            : "(" + std::string(format.extension) + ")";
+    // The extension that chooses the format; "any other" for the one every
+    // other name gets, and the usual one in brackets for those --format
+    // alone chooses.
+    std::string extension;
+    if (!format.chosen_by.empty()) {
+      extension = format.chosen_by;
+    } else if (&format == &names_formats().front()) {
+      extension = "any other";
+    } else {
+      extension.append("(").append(format.extension).append(")");
+    }
     text += "  " + column(format.name, name_column) +
             column(extension, extension_column) +
             std::string(format.description) + "\n";
