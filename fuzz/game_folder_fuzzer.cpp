@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const auto carried = velqora::patch_data_messages(setup->bytes);
     // Every message the layout sends starts where an origin says.
     if (!carried.stream.empty() &&
-        (carried.origins.empty() || carried.origins.front().stream_offset != 0)) {
+        (carried.origins.empty() ||
+         carried.origins.front().stream_offset != 0)) {
       std::abort();
     }
   }

@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::uint8_t volumes = data[0];
   const velqora::byte_span map(data + 1, size - 1);
   const auto reading = velqora::read_resource_map(
-      map, [&](std::uint32_t volume) { return volume < 8 && (volumes >> volume) & 1; },
+      map,
+      [&](std::uint32_t volume) {
+        return volume < 8 && (volumes >> volume) & 1;
+      },
       velqora::patch_type, 1);
   if (const auto* found = std::get_if<velqora::map_reading>(&reading)) {
     if (found->views.size() > 10) std::abort();

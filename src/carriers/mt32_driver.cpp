@@ -8,8 +8,8 @@ namespace {
 constexpr std::size_t text_size = 20;
 // Past the three texts and the volume: reverb mode, the reverb SysEx and the
 // reverb data, then the driver's code, then patches 1-48.
-constexpr std::size_t patches_after_texts = 3 * text_size + 2 + 1 + 11 + 33 +
-                                            2235;
+constexpr std::size_t patches_after_texts =
+    3 * text_size + 2 + 1 + 11 + 33 + 2235;
 
 }  // namespace
 

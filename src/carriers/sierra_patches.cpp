@@ -95,7 +95,6 @@ std::optional<std::size_t> data_start(byte_span file) {
   return std::nullopt;
 }
 
-
 void classic_messages(byte_span data, const resource_layout& layout,
                       std::size_t base, carried_messages& out) {
   dt1_upload writer(data, base, out);
@@ -140,10 +139,12 @@ void gm_messages(byte_span data, std::size_t base, carried_messages& out) {
     const std::uint8_t byte = data[at];
     if (byte == start_of_exclusive) {
       const auto* first = data.data() + at;
-      const auto* last = std::find(first + 1, data.data() + end, end_of_exclusive);
+      const auto* last =
+          std::find(first + 1, data.data() + end, end_of_exclusive);
       if (last == data.data() + end) {
-        damaged(at, "the patch's MIDI stream ends inside a system-exclusive "
-                    "message");
+        damaged(at,
+                "the patch's MIDI stream ends inside a system-exclusive "
+                "message");
         return;
       }
       out.origins.push_back({out.stream.size(), base + at});

@@ -23,7 +23,8 @@ std::string usage_line(std::string_view program) {
 std::string help_text(std::string_view program) {
   const std::string name(program);
   std::string text = usage_line(program);
-  text += "       " + name + "  [--format NAME] [--drums] [--]  syxfile  insfile\n";
+  text +=
+      "       " + name + "  [--format NAME] [--drums] [--]  syxfile  insfile\n";
   text += "       " + name + "  --list [--]  syxfile\n";
   text +=
       "\n"

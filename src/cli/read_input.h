@@ -17,9 +17,9 @@ namespace velqora {
 // proper (a conversion creates its output there); when it returns false the
 // run ends. Nothing when the run ended or was refused; what happened has
 // been reported.
-std::optional<bank> read_input_bank(std::string_view first_argument,
-                                    console_log& out,
-                                    const std::function<bool()>& before_reading);
+std::optional<bank> read_input_bank(
+    std::string_view first_argument, console_log& out,
+    const std::function<bool()>& before_reading);
 
 }  // namespace velqora
 

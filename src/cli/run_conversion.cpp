@@ -155,16 +155,15 @@ int run_conversion(int argc, const char* const* argv) {
       return exit_written;
     case command_line::request::usage:
       if (line.unknown_option == "--format") {
-        return refuse_usage(out, program,
-                            "--format needs a format name: " + format_names() +
-                                ".\n");
+        return refuse_usage(
+            out, program,
+            "--format needs a format name: " + format_names() + ".\n");
       }
-      return refuse_usage(
-          out, program,
-          line.unknown_option.empty()
-              ? ""
-              : "Unknown option \"" + std::string(line.unknown_option) +
-                    "\".\n");
+      return refuse_usage(out, program,
+                          line.unknown_option.empty()
+                              ? ""
+                              : "Unknown option \"" +
+                                    std::string(line.unknown_option) + "\".\n");
     case command_line::request::list:
       if (line.drums || line.format_given) {
         return refuse_usage(out, program,

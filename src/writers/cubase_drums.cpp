@@ -31,14 +31,15 @@ void int_value(std::string& text, std::string_view indent,
 
 std::string write_cubase_drum_map(const bank& names) {
   const std::string title = xml_escaped(readable_title(names.title));
-  const std::string channel = std::to_string(
-      names.channels.rhythm < 16 ? names.channels.rhythm
-                                 : power_on_rhythm_channel);
+  const std::string channel =
+      std::to_string(names.channels.rhythm < 16 ? names.channels.rhythm
+                                                : power_on_rhythm_channel);
   std::string text;
   text.reserve(64 * 1024);
   line(text, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
   line(text, "<DrumMap>");
-  line(text, "   <string name=\"Name\" value=\"", title, " Drums\" wide=\"true\"/>");
+  line(text, "   <string name=\"Name\" value=\"", title,
+       " Drums\" wide=\"true\"/>");
   line(text, "   <list name=\"Quantize\" type=\"list\">");
   line(text, "      <item>");
   int_value(text, "         ", "Grid", "4");

@@ -45,14 +45,13 @@ constexpr std::array<names_format, 11> table = {{
      "Domino module definition, with the rhythm keys", "Domino",
      "application/xml", write_domino_module},
     {"muse", "IDF", ".idf", ".idf",
-     "MusE instrument definition, with the rhythm keys", "MusE", "application/xml",
-     write_muse_instrument},
+     "MusE instrument definition, with the rhythm keys", "MusE",
+     "application/xml", write_muse_instrument},
     {"rosegarden", "RGD", ".rgd", ".rgd",
      "Rosegarden device, with the rhythm keys", "Rosegarden",
      "application/gzip", write_rosegarden_device},
-    {"json", "JSON", ".json", ".json",
-     "the bank as JSON, for scripts", "scripts",
-     "application/json", write_bank_json},
+    {"json", "JSON", ".json", ".json", "the bank as JSON, for scripts",
+     "scripts", "application/json", write_bank_json},
 }};
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -25,8 +25,8 @@ std::vector<std::string> int_values(const std::string& text,
 
 TEST(WriteCubaseDrumMap, AllNotesInOrderOnTheRhythmPartsChannel) {
   // The rhythm part's channel (0 to 15, or above for none) to the map's.
-  const std::pair<int, std::string> cases[] = {{9, "9"}, {0, "0"}, {15, "15"},
-                                               {16, "9"}};
+  const std::pair<int, std::string> cases[] = {
+      {9, "9"}, {0, "0"}, {15, "15"}, {16, "9"}};
   for (const auto& [rhythm, channel] : cases) {
     bank names = testing::power_on_bank("Kit");
     names.channels.rhythm = static_cast<std::uint8_t>(rhythm);

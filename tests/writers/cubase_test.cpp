@@ -45,11 +45,13 @@ TEST(WriteCubaseScript, TheHeaderOneGroupAndEveryProgram) {
 TEST(WriteCubaseScript, EveryCharacterBeyondAsciiIsOneQuestionMark) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "untitled"},
-      {"Caf\xe9", "Caf?"},                        // Windows-1252
-      {"Caf\xc3\xa9", "Caf?"},                    // UTF-8
-      {"\xe6\x97\xa5\xe6\x9c\xac.", "??."},       // three bytes each
-      {"\xf0\x9f\x8e\xb9 x", "? x"},              // four bytes
-      {"A\x01\x7f" "B", "A??B"},                  // control bytes
+      {"Caf\xe9", "Caf?"},                   // Windows-1252
+      {"Caf\xc3\xa9", "Caf?"},               // UTF-8
+      {"\xe6\x97\xa5\xe6\x9c\xac.", "??."},  // three bytes each
+      {"\xf0\x9f\x8e\xb9 x", "? x"},         // four bytes
+      {"A\x01\x7f"
+       "B",
+       "A??B"},  // control bytes
   };
   for (const auto& [title, shown] : cases) {
     const auto lines =

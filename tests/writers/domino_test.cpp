@@ -29,8 +29,7 @@ TEST(WriteDominoModule, ProgramsOneTo128EachWithABankThatSendsNoBankSelect) {
   EXPECT_EQ(lines[131],
             "      <PC Name=\"JungleTune\" PC=\"128\"><Bank "
             "Name=\"JungleTune\"/></PC>");
-  EXPECT_EQ(lines[138],
-            "          <Tone Name=\"Acou BD\" Key=\"35\"/>");
+  EXPECT_EQ(lines[138], "          <Tone Name=\"Acou BD\" Key=\"35\"/>");
 }
 
 // Every character beyond ASCII is a character reference: the file is ASCII,

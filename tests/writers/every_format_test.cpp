@@ -28,11 +28,11 @@ struct holds {
   bool keys;
 };
 constexpr holds held[] = {
-    {"midnam", true, true},        {"reabank", true, false},
-    {"cubase", true, false},       {"cubase-drums", false, true},
-    {"pitchlist", false, true},    {"reaper-notes", false, true},
-    {"domino", true, true},        {"muse", true, true},
-    {"rosegarden", true, true},    {"json", true, true},
+    {"midnam", true, true},     {"reabank", true, false},
+    {"cubase", true, false},    {"cubase-drums", false, true},
+    {"pitchlist", false, true}, {"reaper-notes", false, true},
+    {"domino", true, true},     {"muse", true, true},
+    {"rosegarden", true, true}, {"json", true, true},
 };
 
 TEST(EveryFormat, IsReadBackHere) {
@@ -45,8 +45,8 @@ TEST(EveryFormat, IsReadBackHere) {
 }
 
 bank bank_of(const std::string& dump_script, std::string_view file_name) {
-  const std::string script = testing::read_file(
-      fs::path(VELQORA_SOURCE_DIR) / dump_script);
+  const std::string script =
+      testing::read_file(fs::path(VELQORA_SOURCE_DIR) / dump_script);
   const auto file = testing::compiled(script);
   recording_channels out;
   const auto input = recognise_input(file, out);
@@ -70,11 +70,12 @@ TEST(EveryFormat, HoldsTheNamesOfTheMidnam) {
     ASSERT_EQ(midnam->programs.size(), 128u) << script;
     ASSERT_FALSE(midnam->keys.empty()) << script;
     for (const holds& h : held) {
-      const auto reading =
-          testing::read_names_file(h.format, format_named(h.format)->write(names));
+      const auto reading = testing::read_names_file(
+          h.format, format_named(h.format)->write(names));
       ASSERT_TRUE(reading.has_value()) << script << " " << h.format;
       if (h.programs) {
-        EXPECT_EQ(reading->programs, midnam->programs) << script << " " << h.format;
+        EXPECT_EQ(reading->programs, midnam->programs)
+            << script << " " << h.format;
       } else {
         EXPECT_TRUE(reading->programs.empty()) << h.format;
       }
@@ -144,8 +145,8 @@ TEST(EveryFormat, KeepsNamesBeyondAscii) {
     ASSERT_TRUE(reading.has_value()) << format;
     EXPECT_EQ(reading->programs.at(0), "\xE6\x97\xA5\xE6\x9C\xAC") << format;
   }
-  const auto cubase = testing::read_names_file(
-      "cubase", format_named("cubase")->write(names));
+  const auto cubase =
+      testing::read_names_file("cubase", format_named("cubase")->write(names));
   ASSERT_TRUE(cubase.has_value());
   EXPECT_EQ(cubase->programs.at(0), "??");
 }

@@ -35,18 +35,17 @@ TEST(GoldenOutputs, EveryExpectedNamesFileParses) {
     }
     const std::string_view format = format_of_expected(entry.path());
     if (format.empty()) continue;
-    const auto reading = testing::read_names_file(
-        format, testing::read_file(entry.path()));
+    const auto reading =
+        testing::read_names_file(format, testing::read_file(entry.path()));
     ASSERT_TRUE(reading.has_value()) << entry.path();
     if (format != "cubase-drums" && format != "pitchlist") {
       EXPECT_EQ(reading->programs.size(), 128u) << entry.path();
     }
     formats_seen.insert(format);
   }
-  EXPECT_EQ(formats_seen,
-            (std::set<std::string_view>{"midnam", "reabank", "cubase-drums",
-                                        "pitchlist", "domino", "muse",
-                                        "rosegarden", "json"}));
+  EXPECT_EQ(formats_seen, (std::set<std::string_view>{
+                              "midnam", "reabank", "cubase-drums", "pitchlist",
+                              "domino", "muse", "rosegarden", "json"}));
 }
 
 }  // namespace

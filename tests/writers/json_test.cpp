@@ -31,8 +31,9 @@ TEST(WriteBankJson, TheTitleThePatchesTheKeysAndTheChannels) {
                 "number": 12, "label": "M12"}})"));
   EXPECT_EQ(bank_json["patches"][1]["name"], "");
   EXPECT_EQ(bank_json["patches"][1]["readable"], "(M64 empty)");
-  EXPECT_EQ(bank_json["patches"][127]["source"],
-            json::parse(R"({"kind": "group_b", "number": 64, "label": "B64"})"));
+  EXPECT_EQ(
+      bank_json["patches"][127]["source"],
+      json::parse(R"({"kind": "group_b", "number": 64, "label": "B64"})"));
 
   ASSERT_EQ(bank_json["rhythm_keys"].size(), 34u);
   EXPECT_EQ(bank_json["rhythm_keys"][0],

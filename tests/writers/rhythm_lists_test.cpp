@@ -28,7 +28,8 @@ TEST(WritePitchList, TheNamedKeysUnderTheTitle) {
   EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   EXPECT_EQ(lines[1], "<Music.PitchNameList title=\"Kit &quot;1&quot;\">");
   EXPECT_EQ(lines[2], "\t<Music.PitchName pitch=\"35\" name=\"Acou BD\"/>");
-  EXPECT_EQ(lines[3], "\t<Music.PitchName pitch=\"37\" name=\"&lt;Snare&gt;\"/>");
+  EXPECT_EQ(lines[3],
+            "\t<Music.PitchName pitch=\"37\" name=\"&lt;Snare&gt;\"/>");
   EXPECT_EQ(lines.back(), "</Music.PitchNameList>");
 }
 

@@ -29,9 +29,9 @@ std::optional<game_setup> loose_patch(game_files& files,
                                       const std::string& name) {
   if (name.empty()) return std::nullopt;
   const auto size = files.size(name);
-  if (!size || *size < 3 || *size > largest_sierra_resource) return std::nullopt;
-  const auto bytes =
-      files.read_part(name, 0, static_cast<std::size_t>(*size));
+  if (!size || *size < 3 || *size > largest_sierra_resource)
+    return std::nullopt;
+  const auto bytes = files.read_part(name, 0, static_cast<std::size_t>(*size));
   if (!bytes || bytes->size() != *size) return std::nullopt;
   const std::vector<std::uint8_t>& b = *bytes;
   if ((b[0] & 0x7F) != 0x09 || (b[0] == 'R' && b[1] == 'I')) {
@@ -54,14 +54,14 @@ bool readable_patch(const std::vector<std::uint8_t>& bytes) {
 bool sci0_meaning(game_files& files, const map_reading& map,
                   const std::string& volume_stem) {
   for (const resource_location& view : map.views) {
-    const std::string volume = files.find(numbered(volume_stem.c_str(),
-                                                   view.volume));
+    const std::string volume =
+        files.find(numbered(volume_stem.c_str(), view.volume));
     if (volume.empty()) continue;
     // An SCI0 header: id, packed and unpacked size, then the method.
     const auto header = files.read_part(volume, view.offset, 8);
     if (!header || header->size() < 8) continue;
-    const std::uint16_t method = static_cast<std::uint16_t>(
-        (*header)[6] | (*header)[7] << 8);
+    const std::uint16_t method =
+        static_cast<std::uint16_t>((*header)[6] | (*header)[7] << 8);
     if (method != 0) return method == 1;
   }
   return true;
@@ -71,9 +71,10 @@ using found_setup = std::variant<game_setup, carrier_refusal>;
 
 // Patch 1 as the map `map_name` and its volumes hold it; nothing when the map
 // has no patch 1.
-std::optional<found_setup> from_volumes(
-    game_files& files, const std::string& map_name,
-    const std::string& volume_stem, std::uint32_t map_volume) {
+std::optional<found_setup> from_volumes(game_files& files,
+                                        const std::string& map_name,
+                                        const std::string& volume_stem,
+                                        std::uint32_t map_volume) {
   const auto map_size = files.size(map_name);
   if (!map_size || *map_size > largest_map) {
     return carrier_refusal{map_name + " cannot be read as a resource map"};
@@ -84,8 +85,8 @@ std::optional<found_setup> from_volumes(
   const auto volume_exists = [&](std::uint32_t volume) {
     return !files.find(numbered(volume_stem.c_str(), volume)).empty();
   };
-  auto read = read_resource_map(*map_bytes, volume_exists, patch_type,
-                                patch_number);
+  auto read =
+      read_resource_map(*map_bytes, volume_exists, patch_type, patch_number);
   if (auto* refusal = std::get_if<carrier_refusal>(&read)) {
     return carrier_refusal{map_name + ": " + refusal->reason};
   }
@@ -114,8 +115,8 @@ std::optional<found_setup> from_volumes(
 
   // Methods 1 and 2 of an SCI0-format map: the views' meaning first, the
   // other when that does not give a patch the driver reads.
-  const bool first_meaning =
-      map.format == sci_map_format::sci0 && sci0_meaning(files, map, volume_stem);
+  const bool first_meaning = map.format == sci_map_format::sci0 &&
+                             sci0_meaning(files, map, volume_stem);
   std::string fault = "patch 1 in " + volume + " is stored with method " +
                       std::to_string(entry.method) +
                       ", which no MT-32 patch uses";
@@ -124,7 +125,8 @@ std::optional<found_setup> from_volumes(
     if (!method) continue;
     auto unpacked = sci_unpack(*method, *packed, entry.unpacked_size);
     if (auto* refusal = std::get_if<carrier_refusal>(&unpacked)) {
-      fault = "patch 1 in " + volume + " cannot be unpacked: " + refusal->reason;
+      fault =
+          "patch 1 in " + volume + " cannot be unpacked: " + refusal->reason;
     } else {
       auto& bytes = std::get<std::vector<std::uint8_t>>(unpacked);
       if (readable_patch(bytes) || map.format != sci_map_format::sci0) {

@@ -16,13 +16,15 @@ std::uint32_t u32_at(byte_span b, std::size_t at) {
 }
 
 bool all_ff(byte_span b) {
-  return std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0xFF; });
+  return std::all_of(b.begin(), b.end(),
+                     [](std::uint8_t x) { return x == 0xFF; });
 }
 
 std::vector<resource_location> lowest_views(
     std::vector<std::pair<std::uint32_t, resource_location>> views) {
-  std::stable_sort(views.begin(), views.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(
+      views.begin(), views.end(),
+      [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<resource_location> out;
   for (std::size_t i = 0; i < views.size() && i < max_views; ++i) {
     out.push_back(views[i].second);
@@ -122,10 +124,9 @@ std::size_t entry_size_of(const std::vector<directory_item>& items) {
 map_reading read_directory_map(byte_span map,
                                const std::vector<directory_item>& items,
                                std::uint8_t type, std::uint16_t number) {
-  const bool later = std::any_of(items.begin(), items.end(),
-                                 [](const directory_item& item) {
-                                   return item.type < 0x80;
-                                 });
+  const bool later =
+      std::any_of(items.begin(), items.end(),
+                  [](const directory_item& item) { return item.type < 0x80; });
   const std::size_t entry = later ? 6 : entry_size_of(items);
   map_reading reading{later        ? sci_map_format::sci21
                       : entry == 5 ? sci_map_format::sci11

@@ -45,7 +45,8 @@ std::optional<volume_entry> entry_in(header_layout layout,
   if (layout == header_layout::sci0) {
     header_size = 8;
     if (header.size() < header_size ||
-        u16_at(header, 0) != (static_cast<std::uint32_t>(type) << 11 | number)) {
+        u16_at(header, 0) !=
+            (static_cast<std::uint32_t>(type) << 11 | number)) {
       return std::nullopt;
     }
     stated = u16_at(header, 2);
@@ -73,10 +74,12 @@ std::optional<volume_entry> entry_in(header_layout layout,
   if (counts_sizes && stated < 4) return std::nullopt;
   entry.packed_size = counts_sizes ? stated - 4 : stated;
   entry.data_offset = offset + header_size;
-  const std::uint16_t largest_method =
-      layout == header_layout::sci0 ? 4 : layout == header_layout::sci2 ? 32 : 20;
+  const std::uint16_t largest_method = layout == header_layout::sci0   ? 4
+                                       : layout == header_layout::sci2 ? 32
+                                                                       : 20;
   if (entry.method > largest_method) return std::nullopt;
-  if (layout == header_layout::sci2 && entry.method != 0 && entry.method != 32) {
+  if (layout == header_layout::sci2 && entry.method != 0 &&
+      entry.method != 32) {
     return std::nullopt;
   }
   if (entry.method == 0 && entry.packed_size != entry.unpacked_size) {

@@ -38,8 +38,8 @@ testing::memory_files folder_of(const std::string& script) {
 }
 
 struct found_case {
-  std::string game;      // the lines after "game"
-  std::string where;     // where the set-up is said to be found
+  std::string game;   // the lines after "game"
+  std::string where;  // where the set-up is said to be found
   bool volume_read = true;
 };
 
@@ -60,7 +60,8 @@ TEST(FindGameSetup, FindsPatchOneInEveryGenerationAndMethod) {
        "patch 1 in RESOURCE.000 (LZW1)"},
       {"sci1-middle\npatch-method lzw1\npatch-volume 2\nfiller 1",
        "patch 1 in RESOURCE.002 (LZW1)"},
-      {"sci1-middle\npatch-method huffman", "patch 1 in RESOURCE.000 (Huffman)"},
+      {"sci1-middle\npatch-method huffman",
+       "patch 1 in RESOURCE.000 (Huffman)"},
       {"kq5-fmtowns\npatch-method lzw1\nfiller 4",
        "patch 1 in RESOURCE.000 (LZW1)"},
       {"sci1-late\npatch-method lzw1\nfiller 5",
@@ -76,7 +77,8 @@ TEST(FindGameSetup, FindsPatchOneInEveryGenerationAndMethod) {
       {"sci2\npatch-method stac\nfiller 2",
        "patch 1 in RESOURCE.000 (STACpack)"},
       {"sci2\npatch-method stored", "patch 1 in RESOURCE.000"},
-      {"sci21\npatch-method stac\nfiller 2", "patch 1 in RESSCI.001 (STACpack)"},
+      {"sci21\npatch-method stac\nfiller 2",
+       "patch 1 in RESSCI.001 (STACpack)"},
       {"sci21\npatch-method stored\npatch-volume 2", "patch 1 in RESSCI.002"},
       {"sci0\nexternal patch.001", "patch.001", false},
       {"sci1-late\nexternal 1.pat type=09 extra=3", "1.pat", false},
@@ -156,14 +158,14 @@ TEST(FindGameSetup, RefusesDamagedFolders) {
     const auto found = find_game_setup(files);
     const auto* refusal = std::get_if<carrier_refusal>(&found);
     ASSERT_NE(refusal, nullptr) << c.game;
-    EXPECT_TRUE(refusal->reason.starts_with(c.reason))
-        << c.game << "\n" << refusal->reason;
+    EXPECT_TRUE(refusal->reason.starts_with(c.reason)) << c.game << "\n"
+                                                       << refusal->reason;
   }
 }
 
 TEST(FindGameSetup, AFolderWithoutASetUpHasNone) {
-  for (const std::string script :
-       {"game sci0\n", "game sci11\nfiller 3\n", "game sci0\nbytes README 41\n"}) {
+  for (const std::string script : {"game sci0\n", "game sci11\nfiller 3\n",
+                                   "game sci0\nbytes README 41\n"}) {
     auto files = folder_of(script);
     EXPECT_TRUE(std::holds_alternative<no_game_setup>(find_game_setup(files)))
         << script;
