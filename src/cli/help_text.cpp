@@ -29,8 +29,9 @@ std::string help_text(std::string_view program) {
   text +=
       "\n"
       "  syxfile  the MT-32 set-up to read: a SysEx dump, a Standard MIDI\n"
-      "           File or a Sierra patch resource; when it holds no \".\" and\n"
-      "           is not found, \"syxfile.SYX\" is tried\n"
+      "           File, a Sierra patch resource or a Sierra game's folder;\n"
+      "           when it holds no \".\" and is not found, \"syxfile.SYX\" is\n"
+      "           tried\n"
       "  insfile  the names file to write, in the format that --format names\n"
       "           or else its extension chooses; the format's extension is\n"
       "           added when the name holds no \".\". An existing file is\n"
