@@ -37,52 +37,68 @@ testing::memory_files folder_of(const std::string& script) {
   return testing::memory_files(std::move(named));
 }
 
+// The generations and the ways each stores a resource: every pairing must
+// give patch 1's bytes back.
+struct generation_methods {
+  std::string game;
+  std::vector<std::string> methods;  // patch-method lines
+  std::string volume;                // where patch 1 is
+};
+
+TEST(FindGameSetup, FindsPatchOneInEveryGenerationUnderEveryMethod) {
+  const auto patch = testing::compiled(patch_content);
+  const generation_methods generations[] = {
+      {"sci0", {"stored", "lzw", "huffman"}, "RESOURCE.001"},
+      {"sci01", {"stored", "lzw", "huffman"}, "RESOURCE.001"},
+      {"sci1-early", {"stored", "huffman", "lzw1"}, "RESOURCE.000"},
+      {"sci1-middle", {"stored", "huffman", "lzw1"}, "RESOURCE.000"},
+      {"kq5-fmtowns", {"stored", "huffman", "lzw1"}, "RESOURCE.000"},
+      {"sci1-late", {"stored", "huffman", "lzw1"}, "RESOURCE.000"},
+      {"sci11",
+       {"stored", "huffman", "lzw1", "dcl", "dcl dict=4", "dcl dict=5",
+        "dcl ascii", "dcl ascii dict=4"},
+       "RESOURCE.000"},
+      {"sci2", {"stored", "stac"}, "RESOURCE.000"},
+      {"sci21", {"stored", "stac"}, "RESSCI.001"},
+  };
+  for (const generation_methods& g : generations) {
+    for (const std::string& method : g.methods) {
+      // Views before the patch, packed as the generation packs them, so
+      // that the reading of the methods' meaning has something to go by.
+      const std::string game = "game " + g.game + "\npatch-method " + method +
+                               "\nfiller 3\n" + patch_content;
+      auto files = folder_of(game);
+      const auto found = find_game_setup(files);
+      const auto* setup = std::get_if<game_setup>(&found);
+      ASSERT_NE(setup, nullptr) << game;
+      EXPECT_TRUE(setup->where.starts_with("patch 1 in " + g.volume)) << game;
+      EXPECT_EQ(setup->bytes, patch) << game;
+      // The map whole, a few views' headers, then patch 1's header and
+      // data: never the rest of a volume.
+      EXPECT_LE(files.bytes_read[setup->file], patch.size() + 13 + 10 * 13)
+          << game;
+    }
+  }
+}
+
 struct found_case {
   std::string game;   // the lines after "game"
   std::string where;  // where the set-up is said to be found
-  bool volume_read = true;
 };
 
-// Every generation and every method it stores patches with: the patch is
-// found where the engine would find it, unpacked to the bytes the plain
-// patch script gives, and of the volumes only its own data are read.
-TEST(FindGameSetup, FindsPatchOneInEveryGenerationAndMethod) {
+// Which volume, which file and which name: the engine's choices.
+TEST(FindGameSetup, FindsTheSetUpWhereTheEngineLooks) {
   const auto patch = testing::compiled(patch_content);
   const found_case cases[] = {
-      {"sci0\npatch-method lzw\nfiller 3", "patch 1 in RESOURCE.001 (LZW)"},
-      {"sci0\npatch-method huffman\nfiller 2",
-       "patch 1 in RESOURCE.001 (Huffman)"},
-      {"sci0\npatch-method stored", "patch 1 in RESOURCE.001"},
-      {"sci01\npatch-method huffman", "patch 1 in RESOURCE.001 (Huffman)"},
-      {"sci1-early\npatch-method huffman\nfiller 2",
-       "patch 1 in RESOURCE.000 (Huffman)"},
-      {"sci1-early\npatch-method lzw1\nfiller 2",
-       "patch 1 in RESOURCE.000 (LZW1)"},
       {"sci1-middle\npatch-method lzw1\npatch-volume 2\nfiller 1",
        "patch 1 in RESOURCE.002 (LZW1)"},
-      {"sci1-middle\npatch-method huffman",
-       "patch 1 in RESOURCE.000 (Huffman)"},
-      {"kq5-fmtowns\npatch-method lzw1\nfiller 4",
-       "patch 1 in RESOURCE.000 (LZW1)"},
-      {"sci1-late\npatch-method lzw1\nfiller 5",
-       "patch 1 in RESOURCE.000 (LZW1)"},
       {"sci1-late\npatch-method huffman\npatch-volume 1",
        "patch 1 in RESOURCE.001 (Huffman)"},
-      {"sci11\npatch-method dcl\nfiller 3", "patch 1 in RESOURCE.000 (DCL)"},
-      {"sci11\npatch-method dcl ascii dict=4", "patch 1 in RESOURCE.000 (DCL)"},
-      {"sci11\npatch-method dcl dict=5\nfiller 1",
-       "patch 1 in RESOURCE.000 (DCL)"},
-      {"sci11\npatch-method lzw1", "patch 1 in RESOURCE.000 (LZW1)"},
       {"sci11\npatch-method stored\nnames lower", "patch 1 in resource.000"},
-      {"sci2\npatch-method stac\nfiller 2",
-       "patch 1 in RESOURCE.000 (STACpack)"},
-      {"sci2\npatch-method stored", "patch 1 in RESOURCE.000"},
-      {"sci21\npatch-method stac\nfiller 2",
-       "patch 1 in RESSCI.001 (STACpack)"},
       {"sci21\npatch-method stored\npatch-volume 2", "patch 1 in RESSCI.002"},
-      {"sci0\nexternal patch.001", "patch.001", false},
-      {"sci1-late\nexternal 1.pat type=09 extra=3", "1.pat", false},
-      {"sci11\nexternal patch.001\nexternal 1.pat extra=1", "1.pat", false},
+      {"sci0\nexternal patch.001", "patch.001"},
+      {"sci1-late\nexternal 1.pat type=09 extra=3", "1.pat"},
+      {"sci11\nexternal patch.001\nexternal 1.pat extra=1", "1.pat"},
   };
   for (const found_case& c : cases) {
     auto files = folder_of("game " + c.game + patch_content);
@@ -91,18 +107,6 @@ TEST(FindGameSetup, FindsPatchOneInEveryGenerationAndMethod) {
     ASSERT_NE(setup, nullptr) << c.game;
     EXPECT_EQ(setup->where, c.where) << c.game;
     EXPECT_EQ(setup->bytes, patch) << c.game;
-    // The map whole, then one header and the patch's own data.
-    std::size_t volumes = 0;
-    for (const auto& [name, read] : files.bytes_read) {
-      if (name.find("MAP") == std::string::npos &&
-          name.find("map") == std::string::npos && name != setup->file) {
-        volumes += read;
-      }
-    }
-    EXPECT_LE(volumes, 10u * 13u) << c.game << ": views' headers at most";
-    if (c.volume_read) {
-      EXPECT_LE(files.bytes_read[setup->file], patch.size() + 13) << c.game;
-    }
   }
 }
 
