@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "carriers/sci/little_endian.h"
 #include "carriers/sci/resource_map.h"
 #include "carriers/sci/unpack.h"
 #include "carriers/sci/volume_entry.h"
@@ -60,8 +61,7 @@ bool sci0_meaning(game_files& files, const map_reading& map,
     // An SCI0 header: id, packed and unpacked size, then the method.
     const auto header = files.read_part(volume, view.offset, 8);
     if (!header || header->size() < 8) continue;
-    const std::uint16_t method =
-        static_cast<std::uint16_t>((*header)[6] | (*header)[7] << 8);
+    const std::uint32_t method = u16_at(*header, 6);
     if (method != 0) return method == 1;
   }
   return true;

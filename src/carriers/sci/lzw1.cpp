@@ -15,11 +15,11 @@ namespace velqora::sci_unpacking {
 namespace {
 
 constexpr sci_compression method = sci_compression::lzw1;
-constexpr std::uint32_t reset_code = 0x100;
-constexpr std::uint32_t end_code = 0x101;
-constexpr std::uint32_t first_entry = 0x102;
-constexpr unsigned first_width = 9;
-constexpr unsigned last_width = 12;
+constexpr std::uint32_t reset_code = lzw_reset_code;
+constexpr std::uint32_t end_code = lzw_end_code;
+constexpr std::uint32_t first_entry = lzw_first_entry;
+constexpr unsigned first_width = lzw_first_width;
+constexpr unsigned last_width = lzw_last_width;
 constexpr std::size_t table_size = std::size_t{1} << last_width;
 
 struct lzw1_entry {

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "carriers/sci/little_endian.h"
+
 namespace velqora {
 namespace {
 
 constexpr std::size_t max_views = 10;
-
-std::uint32_t u16_at(byte_span b, std::size_t at) {
-  return b[at] | static_cast<std::uint32_t>(b[at + 1]) << 8;
-}
-
-std::uint32_t u32_at(byte_span b, std::size_t at) {
-  return u16_at(b, at) | u16_at(b, at + 2) << 16;
-}
 
 bool all_ff(byte_span b) {
   return std::all_of(b.begin(), b.end(),

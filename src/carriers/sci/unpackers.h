@@ -32,6 +32,14 @@ unpack_result unpack_lzw1(byte_span packed, std::size_t unpacked_size);
 unpack_result unpack_dcl_implode(byte_span packed, std::size_t unpacked_size);
 unpack_result unpack_stac_lzs(byte_span packed, std::size_t unpacked_size);
 
+// The codes and widths that SCI0's LZW and SCI1's LZW1 share; they differ
+// in bit order and in how the table grows.
+inline constexpr std::uint32_t lzw_reset_code = 0x100;
+inline constexpr std::uint32_t lzw_end_code = 0x101;
+inline constexpr std::uint32_t lzw_first_entry = 0x102;
+inline constexpr unsigned lzw_first_width = 9;
+inline constexpr unsigned lzw_last_width = 12;
+
 // An empty output with room for the declared size, or for a part of it when
 // that is large: the room grows with what the data really make.
 std::vector<std::uint8_t> output_buffer(std::size_t unpacked_size);

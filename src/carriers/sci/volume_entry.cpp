@@ -2,18 +2,12 @@
 
 #include <array>
 
+#include "carriers/sci/little_endian.h"
+
 namespace velqora {
 namespace {
 
 enum class header_layout { sci0, sci1, sci11, sci2 };
-
-std::uint32_t u16_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | static_cast<std::uint32_t>(b[at + 1]) << 8;
-}
-
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return u16_at(b, at) | u16_at(b, at + 2) << 16;
-}
 
 // The header layouts of the games whose maps have `format`: SCI2.0 kept the
 // SCI1 map with headers of its own.
