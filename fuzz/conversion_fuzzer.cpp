@@ -1,5 +1,5 @@
-// libFuzzer target over the reading: the bytes of a raw dump, a Standard
-// MIDI File or a Sierra resource in; console, log and the instrument
+// libFuzzer target over the reading: the bytes of a raw dump or of any
+// carrier the program recognises in; console, log and the instrument
 // definition out through in-memory channels (the other formats have a target
 // of their own, over banks of any bytes). Besides the sanitizers' checks it
 // holds the reading to what the files promise: the definition always has
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bank/read_bank.h"
 #include "carriers/input_carrier.h"
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // Raw dumps, Standard MIDI Files and Sierra resources alike.
   const auto input = velqora::recognise_input(file, out);
   if (!input) return 0;
-  const velqora::byte_span dump = input->messages();
+  const std::vector<std::uint8_t> stream = input->carried.bytes(file);
+  const velqora::byte_span dump = stream;
   require(input->first_data_set < dump.size() || dump.empty());
   const std::string title =
       velqora::derive_bank_title(input->title_bytes(), "fuzz/input.syx", out);
@@ -89,6 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   return 0;
 #else
   const velqora::bank names = velqora::read_bank(*input, title, out);
+  // The stream read run by run out of the file is the stream as bytes.
+  velqora::testing::recording_channels flat_out;
+  const velqora::bank flat = velqora::read_bank(dump, title, flat_out);
+  require(velqora::write_drum_definition(flat) ==
+              velqora::write_drum_definition(names) &&
+          velqora::write_instrument_definition(flat) ==
+              velqora::write_instrument_definition(names));
 #endif
   const std::string definition = velqora::write_instrument_definition(names);
 

@@ -34,11 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (const auto* setup = std::get_if<velqora::game_setup>(&found)) {
     if (setup->bytes.size() > velqora::largest_resource_32) std::abort();
     const auto carried = velqora::patch_data_messages(setup->bytes);
-    // Every message the layout sends starts where an origin says.
-    if (!carried.stream.empty() &&
-        (carried.origins.empty() ||
-         carried.origins.front().stream_offset != 0)) {
-      std::abort();
+    // Every byte the layout sends stands for a byte of the patch.
+    for (const velqora::stream_run& run : carried.runs()) {
+      if (run.file_offset > setup->bytes.size()) std::abort();
     }
   }
   return 0;

@@ -58,7 +58,8 @@ bank read_bank(byte_span dump, std::string title, output_channels& out) {
 bank read_bank(const carried_input& input, std::string title,
                output_channels& out) {
   file_offset_channels in_file_terms(input.carried, out);
-  return read_bank(input.messages(), std::move(title), in_file_terms);
+  carried_source messages = input.messages();
+  return read_bank(messages, std::move(title), in_file_terms).names;
 }
 
 }  // namespace velqora

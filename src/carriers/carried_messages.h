@@ -4,17 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-namespace velqora {
+#include "dump/byte_source.h"
+#include "dump/timbre_name.h"
 
-// Where a run of the carried stream came from in the input file, so that
-// notes about the stream can name offsets of the file the user has.
-struct message_origin {
-  std::size_t stream_offset = 0;
-  std::size_t file_offset = 0;
-};
+namespace velqora {
 
 // The first damage a carrier reader met, at a file offset, with the fault in
 // plain words ("track 2 runs past the end of the file").
@@ -23,22 +20,82 @@ struct carrier_damage {
   std::string fault;
 };
 
+// A run of the carried stream: the file's own bytes from `file_offset` on,
+// or bytes the reader made (a DT1 frame around stored data, a message built
+// from controller writes), kept at `made_offset` and standing for the file
+// bytes from `file_offset` on. A run ends where the next begins.
+struct stream_run {
+  static constexpr std::size_t file_bytes = SIZE_MAX;
+
+  std::size_t stream_offset = 0;
+  std::size_t file_offset = 0;
+  std::size_t made_offset = file_bytes;
+};
+
 // The system-exclusive messages a file carries, as the bytes a .syx file of
 // the same set-up would hold: F0 ... F7 each, one after the other, in the
-// order the device receives them.
-struct carried_messages {
-  std::vector<std::uint8_t> stream;
-  // Ascending stream offsets. A run of stream bytes copied from one place of
-  // the file starts with an origin, so every such byte maps to its own file
-  // offset; bytes a reader makes up (a DT1 frame around stored data) map to
-  // the file bytes they stand for.
-  std::vector<message_origin> origins;
+// order the device receives them. The stream is not copied out of the file:
+// it is a list of runs of the file's bytes and of the few bytes a reader
+// made, read through `carried_source`.
+class carried_messages {
+ public:
+  // Appends `size` bytes of the file from `file_offset` on; a run that goes
+  // on where the last one ended extends it.
+  void add_file_bytes(std::size_t file_offset, std::size_t size);
+  // Appends bytes the reader made, standing for the file bytes from
+  // `file_offset` on.
+  void add_made_bytes(std::span<const std::uint8_t> bytes,
+                      std::size_t file_offset);
+  void reserve(std::size_t runs) { runs_.reserve(runs); }
+  // Moves every file offset on by `base`: the runs of a file read from
+  // within a container become runs of the container.
+  void shift(std::size_t base);
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const std::vector<stream_run>& runs() const { return runs_; }
+
+  // The file offset of a stream byte: the run holding it, plus the distance
+  // from the run's start. Past the end, the end of the last run.
+  std::size_t file_offset(std::size_t stream_offset) const;
+  // Copies stream bytes from `stream_offset` on into `into`; returns how
+  // many, fewer at the end of the stream. `file` is the one read.
+  std::size_t copy(byte_span file, std::size_t stream_offset,
+                   std::span<std::uint8_t> into) const;
+  // The whole stream as bytes, for checks and small inputs.
+  std::vector<std::uint8_t> bytes(byte_span file) const;
+  // The bytes of run `index`.
+  byte_span run_bytes(byte_span file, std::size_t index) const;
+
   // The first damage; everything before it was read.
   std::optional<carrier_damage> damage;
 
-  // The file offset of a stream byte: the origin at or before it plus the
-  // distance from there. Before the first origin, the stream offset itself.
-  std::size_t file_offset(std::size_t stream_offset) const;
+ private:
+  std::vector<stream_run> runs_;
+  std::vector<std::uint8_t> made_;
+  std::size_t size_ = 0;
+};
+
+// Reads a carried stream as a dump, run by run, from the file and the
+// reader's made bytes; both must outlive it.
+class carried_source final : public byte_source {
+ public:
+  carried_source(byte_span file, const carried_messages& carried)
+      : file_(file), carried_(carried) {}
+
+  std::size_t read(std::span<std::uint8_t> into) override;
+  bool failed() const override { return false; }
+  bool rewind() override {
+    run_ = 0;
+    within_ = 0;
+    return true;
+  }
+
+ private:
+  byte_span file_;
+  const carried_messages& carried_;
+  std::size_t run_ = 0;
+  std::size_t within_ = 0;
 };
 
 // A file the reader cannot take at all, with the reason in plain words, lower

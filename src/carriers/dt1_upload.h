@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "carriers/carried_messages.h"
 #include "dump/signatures.h"
@@ -22,11 +24,8 @@ class dt1_upload {
   // One data set of `size` bytes at `from`, to address hi mid lo.
   void send(std::size_t from, std::size_t size, std::uint8_t high,
             std::uint8_t middle, std::uint8_t low) {
-    std::vector<std::uint8_t>& stream = out_.stream;
-    out_.origins.push_back({stream.size(), base_ + from});
-    stream.insert(stream.end(), dump_header.begin(), dump_header.end());
-    stream.insert(stream.end(), {high, middle, low});
-    out_.origins.push_back({stream.size(), base_ + from});
+    std::vector<std::uint8_t> message(dump_header.begin(), dump_header.end());
+    message.insert(message.end(), {high, middle, low});
     unsigned sum = high + middle + low;
     for (const std::uint8_t stored : data_.subspan(from, size)) {
       // The driver sends the bytes as stored, but a byte with its top bit set
@@ -34,11 +33,16 @@ class dt1_upload {
       // for the framing that reads it. The device keeps 7-bit values only,
       // so the low seven bits are what such a byte can set.
       const auto value = static_cast<std::uint8_t>(stored & 0x7F);
-      stream.push_back(value);
+      message.push_back(value);
       sum += value;
     }
-    stream.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
-    stream.push_back(end_of_exclusive);
+    message.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
+    message.push_back(end_of_exclusive);
+    // The frame stands for the stored bytes' start, and so does their first.
+    const auto frame = std::span<const std::uint8_t>(message).first(8);
+    out_.add_made_bytes(frame, base_ + from);
+    out_.add_made_bytes(std::span<const std::uint8_t>(message).subspan(8),
+                        base_ + from);
   }
 
  private:

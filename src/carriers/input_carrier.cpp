@@ -25,24 +25,40 @@ void refuse(std::string_view line, output_channels& out) {
   out.say(std::string(line) + "\nAborting...\n");
 }
 
-// The data sets that a message_reader would yield, without framing them:
-// it looks at every F0 of a stream once (no data byte is a status byte), and
-// yields those that start with the dump header and have their three address
-// bytes before any status byte and before the end.
-std::size_t count_data_sets(byte_span stream, std::size_t& first) {
+// Whether the stream bytes at `at` start a data set that a message_reader
+// would yield: the dump header, then three address bytes before any status
+// byte and before the end.
+bool starts_data_set(byte_span bytes) {
+  return bytes.size() >= message_data_offset &&
+         starts_with_dump_header(bytes) &&
+         ((bytes[5] | bytes[6] | bytes[7]) & 0x80) == 0;
+}
+
+// The data sets that a message_reader would yield, without framing them: it
+// looks at every F0 of the stream once (no data byte is a status byte).
+std::size_t count_data_sets(const carried_input& input, std::size_t& first) {
   std::size_t count = 0;
-  const std::uint8_t* const base = stream.data();
-  const std::size_t size = stream.size();
-  for (std::size_t at = 0; at < size; ++at) {
-    const void* hit = std::memchr(base + at, start_of_exclusive, size - at);
-    if (hit == nullptr) break;
-    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
-    if (size - at < message_data_offset ||
-        !starts_with_dump_header(stream.subspan(at)) ||
-        ((base[at + 5] | base[at + 6] | base[at + 7]) & 0x80) != 0) {
-      continue;
+  const carried_messages& carried = input.carried;
+  std::array<std::uint8_t, message_data_offset> across{};
+  for (std::size_t r = 0; r < carried.runs().size(); ++r) {
+    const byte_span run = carried.run_bytes(input.file, r);
+    const std::uint8_t* const base = run.data();
+    for (std::size_t at = 0; at < run.size(); ++at) {
+      const void* hit =
+          std::memchr(base + at, start_of_exclusive, run.size() - at);
+      if (hit == nullptr) break;
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) -
+                                    base);
+      const std::size_t stream_offset = carried.runs()[r].stream_offset + at;
+      byte_span head = run.subspan(at);
+      if (head.size() < message_data_offset) {
+        // A message whose header goes on in the next runs.
+        head = byte_span(across).first(
+            carried.copy(input.file, stream_offset, across));
+      }
+      if (!starts_data_set(head)) continue;
+      if (count++ == 0) first = stream_offset;
     }
-    if (count++ == 0) first = at;
   }
   return count;
 }
@@ -54,13 +70,14 @@ std::optional<carried_input> accept_stream(carried_input input,
                                            std::string_view carrier,
                                            std::string_view found,
                                            output_channels& out) {
-  const std::size_t count =
-      count_data_sets(input.messages(), input.first_data_set);
+  const std::size_t count = count_data_sets(input, input.first_data_set);
   if (count == 0) {
     refuse("No MT-32 data set found in this " + std::string(carrier) + ".",
            out);
     return std::nullopt;
   }
+  input.title_head_size = input.carried.copy(input.file, input.first_data_set,
+                                             input.title_head);
   out.say(std::string(found) + data_sets(count) + " found!\n");
   return input;
 }
@@ -85,6 +102,7 @@ void warn_damage(const carried_messages& carried, std::string_view what,
 std::optional<carried_input> recognise_input(byte_span file,
                                              output_channels& out) {
   carried_input input;
+  input.file = file;
   const bool raw_dump = starts_with_dump_header(file);
   if (!raw_dump && is_standard_midi_file(file)) {
     input.carrier = carried_input::kind::standard_midi_file;
@@ -107,7 +125,9 @@ std::optional<carried_input> recognise_input(byte_span file,
   // Everything else is read as a raw dump, refused as today when it does
   // not begin with an MT-32 data set.
   if (!is_mt32_dump(file, out)) return std::nullopt;
-  input.raw = file;
+  input.file = file;
+  input.carried.add_file_bytes(0, file.size());
+  input.title_head_size = input.carried.copy(file, 0, input.title_head);
   return input;
 }
 
@@ -133,7 +153,8 @@ std::optional<carried_input> recognise_game_folder(game_files& files,
   } else {
     input.carried = patch_data_messages(setup.bytes, setup.base);
   }
-  if (input.carried.stream.empty() && input.carried.damage) {
+  // The stream is all made bytes: the patch's data may have been unpacked.
+  if (input.carried.empty() && input.carried.damage) {
     // A patch or driver the game's driver could not read either.
     refuse("Not a readable Sierra game folder: " + setup.where + ": " +
                input.carried.damage->fault + ".",

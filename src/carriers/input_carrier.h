@@ -1,13 +1,16 @@
 #ifndef VELQORA_CARRIERS_INPUT_CARRIER_H_
 #define VELQORA_CARRIERS_INPUT_CARRIER_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "carriers/carried_messages.h"
 #include "carriers/sci/game_files.h"
+#include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/timbre_name.h"
 
@@ -22,23 +25,30 @@ struct carried_input {
     standard_midi_file,
     sierra_resource,
     sierra_game_folder,
+    xmidi,
+    riff_midi,
+    cakewalk_work_file,
   };
 
   kind carrier = kind::raw_dump;
-  // The input file, for a raw dump.
-  byte_span raw;
-  // The stream of messages a carrier made.
+  // The input file, which the stream's runs refer to.
+  byte_span file;
+  // The messages a raw dump would hold: for a raw dump, the file itself.
   carried_messages carried;
-  // Where the first MT-32 data set starts in `messages()`: the title is the
+  // Where the first MT-32 data set starts in the stream: the title is the
   // display text only when that message writes the display.
   std::size_t first_data_set = 0;
+  // The stream's bytes from the first data set on, as far as a title can
+  // reach.
+  std::array<std::uint8_t, head_first_source::head_size> title_head{};
+  std::size_t title_head_size = 0;
 
-  // What a raw dump would hold: the file itself, or the carried stream.
-  byte_span messages() const {
-    return carrier == kind::raw_dump ? raw : byte_span(carried.stream);
+  // Where the title is read.
+  byte_span title_bytes() const {
+    return byte_span(title_head).first(title_head_size);
   }
-  // Where the title is read: from the first MT-32 data set on.
-  byte_span title_bytes() const { return messages().subspan(first_data_set); }
+  // The stream, read as a dump.
+  carried_source messages() const { return carried_source(file, carried); }
 };
 
 // Recognises the carrier and says so on the console and in the log: "MT-32

@@ -14,7 +14,6 @@ void send_tally::begin_send(std::uint64_t tick, std::size_t, file_run first) {
 
 void send_tally::add_run(file_run run) {
   runs += run.size > 0 ? 1 : 0;
-  bytes += run.size;
 }
 
 bool sends_in_file_order(const std::vector<send_tally>& tracks) {
@@ -34,10 +33,7 @@ void stream_writer::begin_send(std::uint64_t, std::size_t, file_run first) {
 }
 
 void stream_writer::add_run(file_run run) {
-  if (run.size == 0) return;
-  out_.origins.push_back({out_.stream.size(), run.offset});
-  const byte_span bytes = file_.subspan(run.offset, run.size);
-  out_.stream.insert(out_.stream.end(), bytes.begin(), bytes.end());
+  out_.add_file_bytes(run.offset, run.size);
 }
 
 send_merger::send_merger(std::size_t tracks, std::size_t sends,

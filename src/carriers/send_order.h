@@ -21,7 +21,6 @@ class send_tally final : public send_sink {
 
   std::size_t sends = 0;
   std::size_t runs = 0;
-  std::size_t bytes = 0;
   std::uint64_t first_tick = 0;
   std::uint64_t last_tick = 0;
 };
@@ -33,15 +32,13 @@ bool sends_in_file_order(const std::vector<send_tally>& tracks);
 // Copies the sends into the stream as they come, each run with its origin.
 class stream_writer final : public send_sink {
  public:
-  stream_writer(byte_span file, carried_messages& out)
-      : file_(file), out_(out) {}
+  explicit stream_writer(carried_messages& out) : out_(out) {}
 
   void begin_send(std::uint64_t tick, std::size_t track,
                   file_run first) override;
   void add_run(file_run run) override;
 
  private:
-  byte_span file_;
   carried_messages& out_;
 };
 

@@ -147,8 +147,7 @@ void gm_messages(byte_span data, std::size_t base, carried_messages& out) {
                 "message");
         return;
       }
-      out.origins.push_back({out.stream.size(), base + at});
-      out.stream.insert(out.stream.end(), first, last + 1);
+      out.add_made_bytes(std::span(first, last + 1), base + at);
       at += static_cast<std::size_t>(last - first) + 1;
       running = 0;
       continue;

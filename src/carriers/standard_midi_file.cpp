@@ -126,21 +126,18 @@ std::variant<carried_messages, carrier_refusal> read_standard_midi_file(
       find_tracks(file, first_chunk, named_tracks, out.damage);
 
   // A first reading counts what the tracks send, for one allocation of the
-  // stream; the second copies the bytes, straight into the stream when the
-  // tracks need no merge (format 2, or sends one track after another).
+  // runs; the second lists them, straight into the stream when the tracks
+  // need no merge (format 2, or sends one track after another).
   std::vector<send_tally> tallies(tracks.size());
   std::size_t sends = 0;
   std::size_t runs = 0;
-  std::size_t bytes = 0;
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     note(out.damage, read_track(file, tracks[t], tallies[t]));
     sends += tallies[t].sends;
     runs += tallies[t].runs;
-    bytes += tallies[t].bytes;
   }
-  out.stream.reserve(bytes);
-  out.origins.reserve(runs);
-  stream_writer writer(file, out);
+  out.reserve(runs);
+  stream_writer writer(out);
   if (format == 2 || sends_in_file_order(tallies)) {
     for (const track_extent& track : tracks) read_track(file, track, writer);
   } else {

@@ -79,8 +79,8 @@ TEST(RecogniseInput, ASongNamesThePatchesAsItsMessagesWould) {
   testing::recording_channels song_out;
   const auto input = recognise_input(song, song_out);
   ASSERT_TRUE(input.has_value());
-  EXPECT_EQ(input->messages().size(), dump.size());
-  const bank from_song = read_bank(input->messages(), "", song_out);
+  EXPECT_EQ(input->carried.bytes(song), dump);
+  const bank from_song = read_bank(*input, "", song_out);
   testing::recording_channels dump_out;
   const bank from_dump = read_bank(dump, "", dump_out);
   for (std::size_t k = 0; k < patch_count; ++k) {
@@ -94,7 +94,9 @@ TEST(RecogniseInput, ASongNamesThePatchesAsItsMessagesWould) {
 
 TEST(FileOffsetChannels, RestatesStreamOffsetsAsFileOffsets) {
   carried_messages carried;
-  carried.origins = {{0, 0x40}, {11, 0x80}};
+  const std::array<std::uint8_t, 4> made{};
+  carried.add_file_bytes(0x40, 11);
+  carried.add_made_bytes(made, 0x80);
   testing::recording_channels out;
   file_offset_channels channels(carried, out);
   channels.warn("warning: 2 messages are cut short (first at offset 0xd)\n");

@@ -57,7 +57,7 @@ TEST(SierraPatches, SendsThePartsAsTheDriverUploadsThem) {
       "rhythm 41*256\n"
       "partial-reserve 03 0A 06 04 03 00 00 00 06\n");
   const carried_messages carried = sierra_patch_messages(file);
-  EXPECT_EQ(carried.stream, compiled("dt1 20 00 00 \"Before\"/20\n"
+  EXPECT_EQ(carried.bytes(file), compiled("dt1 20 00 00 \"Before\"/20\n"
                                      "dt1 05 00 00 patch:2:0:24*32\n"
                                      "dt1 05 02 00 patch:1:5:12*16\n"
                                      "dt1 08 00 00 timbre:One\n"
@@ -81,7 +81,7 @@ TEST(SierraPatches, SendsThePartsAsTheDriverUploadsThem) {
 TEST(SierraPatches, SendsNothingFromAFileOfOtherSizes) {
   const carried_messages carried =
       sierra_patch_messages(compiled("raw 89 00 00*491"));
-  EXPECT_TRUE(carried.stream.empty());
+  EXPECT_TRUE(carried.empty());
   ASSERT_TRUE(carried.damage);
   EXPECT_EQ(carried.damage->offset, 0u);
 }

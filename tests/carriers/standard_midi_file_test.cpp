@@ -90,8 +90,9 @@ const reading_case reading_cases[] = {
 TEST(StandardMidiFile, ReadsTheMessagesAndTheFirstDamage) {
   for (const reading_case& c : reading_cases) {
     SCOPED_TRACE(c.what);
-    const carried_messages carried = read(compiled(c.file));
-    EXPECT_EQ(carried.stream, compiled(c.stream));
+    const bytes file = compiled(c.file);
+    const carried_messages carried = read(file);
+    EXPECT_EQ(carried.bytes(file), compiled(c.stream));
     EXPECT_EQ(carried.damage ? carried.damage->fault : "", c.fault);
   }
 }
@@ -124,8 +125,9 @@ TEST(StandardMidiFile, OrdersTheTracksAsTheFormatPlaysThem) {
       expected += std::string("dt1 20 00 00 \"") + name +
                   (name == 'D' ? "d" : "") + "\"\n";
     }
-    const carried_messages carried = read(compiled(timed_tracks(format)));
-    EXPECT_EQ(carried.stream, compiled(expected));
+    const bytes file = compiled(timed_tracks(format));
+    const carried_messages carried = read(file);
+    EXPECT_EQ(carried.bytes(file), compiled(expected));
     EXPECT_FALSE(carried.damage);
   }
 }
@@ -137,7 +139,7 @@ TEST(StandardMidiFile, DamageAndStreamBytesNameFileOffsets) {
   const bytes file =
       compiled("smf 0 96\ntrack\ndelta 0 90 3C 40\nsysex 0 41 42 | 43 F7\n");
   const carried_messages carried = read(file);
-  ASSERT_EQ(carried.stream, (bytes{0xF0, 0x41, 0x42, 0x43, 0xF7}));
+  ASSERT_EQ(carried.bytes(file), (bytes{0xF0, 0x41, 0x42, 0x43, 0xF7}));
   EXPECT_EQ(carried.file_offset(0), 27u);
   EXPECT_EQ(carried.file_offset(1), 29u);
   EXPECT_EQ(carried.file_offset(2), 30u);
