@@ -7,6 +7,8 @@
 #include "sci_game_script.h"
 #include "script_parser.h"
 #include "sierra_script.h"
+#include "wrk_script.h"
+#include "xmi_script.h"
 
 namespace velqora::dump_builder {
 
@@ -186,18 +188,9 @@ class script_compiler {
                          "game and makes a folder",
                      error_);
     }
-    if (d.kind == "smf" || d.kind == "sierra") {
+    if (is_section(d.kind)) {
       if (!close()) return false;
-      if (d.kind == "smf") {
-        auto file = midi_file_script::open(d, error_);
-        if (!file) return false;
-        section_ = std::move(*file);
-      } else {
-        auto resource = sierra_script::open(d, error_);
-        if (!resource) return false;
-        section_ = std::move(*resource);
-      }
-      return true;
+      return open(d);
     }
     if (auto* file = std::get_if<midi_file_script>(&section_)) {
       return is_loose(d) ? file->add_bytes(d, loose_bytes(d), error_)
@@ -208,8 +201,17 @@ class script_compiler {
       resource->add_bytes(loose_bytes(d));
       return true;
     }
+    if (auto* song = std::get_if<xmi_script>(&section_)) {
+      return is_loose(d) ? song->add_bytes(d, loose_bytes(d), error_)
+                         : song->add(d, error_);
+    }
+    if (auto* work = std::get_if<wrk_script>(&section_)) {
+      return is_loose(d) ? work->add_bytes(d, loose_bytes(d), error_)
+                         : work->add(d, error_);
+    }
     if (!is_loose(d)) {
-      return fail_at(d.line, d.kind + " needs an smf or sierra section",
+      return fail_at(d.line,
+                     d.kind + " needs an smf, rmi, xmi, wrk or sierra section",
                      error_);
     }
     append(out_, loose_bytes(d));
@@ -224,6 +226,14 @@ class script_compiler {
       auto built = resource->finish(error_);
       if (!built) return false;
       part = std::move(*built);
+    } else if (const auto* song = std::get_if<xmi_script>(&section_)) {
+      auto built = song->finish(error_);
+      if (!built) return false;
+      part = std::move(*built);
+    } else if (const auto* work = std::get_if<wrk_script>(&section_)) {
+      auto built = work->finish(error_);
+      if (!built) return false;
+      part = std::move(*built);
     }
     out_.insert(out_.end(), part.begin(), part.end());
     section_ = std::monostate{};
@@ -233,9 +243,37 @@ class script_compiler {
   bytes take() { return std::move(out_); }
 
  private:
+  static bool is_section(std::string_view kind) {
+    return kind == "smf" || kind == "rmi" || kind == "sierra" ||
+           kind == "xmi" || kind == "wrk";
+  }
+
+  bool open(const directive& d) {
+    if (d.kind == "smf" || d.kind == "rmi") {
+      auto file = midi_file_script::open(d, error_);
+      if (!file) return false;
+      section_ = std::move(*file);
+    } else if (d.kind == "sierra") {
+      auto resource = sierra_script::open(d, error_);
+      if (!resource) return false;
+      section_ = std::move(*resource);
+    } else if (d.kind == "xmi") {
+      auto song = xmi_script::open(d, error_);
+      if (!song) return false;
+      section_ = std::move(*song);
+    } else {
+      auto work = wrk_script::open(d, error_);
+      if (!work) return false;
+      section_ = std::move(*work);
+    }
+    return true;
+  }
+
   std::string& error_;
   bytes out_;
-  std::variant<std::monostate, midi_file_script, sierra_script> section_;
+  std::variant<std::monostate, midi_file_script, sierra_script, xmi_script,
+               wrk_script>
+      section_;
 };
 
 }  // namespace

@@ -42,6 +42,20 @@ constexpr shape shapes[] = {
     {"timbres", ""},
     {"rhythm", ""},
     {"partial-reserve", ""},
+    // RIFF MIDI: an smf inside a RIFF RMID file.
+    {"rmi", "FORMAT DIVISION", true, true, true, false, 0, "riff= data="},
+    {"riff-chunk", "TYPE", true},
+    // Miles XMIDI; the smf event directives take an interval for a delta.
+    {"xmi", "xdir|bare", false, false, false, false, 0, "form= cat= songs="},
+    {"song", "", true, false, false, false, 0, "events="},
+    {"timb", ""},
+    {"note", "INTERVAL DURATION"},
+    {"miles-dt1", "INTERVAL QUEUE", false, false, true, false, 3},
+    // Cakewalk work files.
+    {"wrk", "", false, false, false, false, 0, "version= unended"},
+    {"wrk-chunk", "ID", true},
+    {"sysex-bank", "KIND BANK NAME", true, false, true, false, 0,
+     "autosend port= size="},
     // Game folders (see compile_game_script).
     {"game", "GENERATION", false, false, false},
     {"patch-method", "METHOD", false, false, false, false, 0, "ascii dict="},
@@ -64,7 +78,7 @@ constexpr shape shapes[] = {
     {"program-map", ""},
 };
 
-constexpr std::size_t first_game_shape = 22;
+constexpr std::size_t first_game_shape = 32;
 static_assert(shapes[first_game_shape].kind == "game");
 
 // Whether `word` is one of the options of `s`: the name of a flag, or the
