@@ -31,7 +31,8 @@ inline std::size_t convert(const dump_builder::bytes& file) {
   discarding_channels out;
   const auto input = recognise_input(file, out);
   if (!input) return 0;
-  std::string title = derive_bank_title(input->title_bytes(), "bench.syx", out);
+  std::string title = derive_bank_title(input->title_bytes(), "bench.syx",
+                                        input->bank_name, out);
   return write_instrument_definition(read_bank(*input, std::move(title), out))
              .size() +
          out.written;

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const velqora::byte_span dump = stream;
   require(input->first_data_set < dump.size() || dump.empty());
   const std::string title =
-      velqora::derive_bank_title(input->title_bytes(), "fuzz/input.syx", out);
+      velqora::derive_bank_title(
+      input->title_bytes(), "fuzz/input.syx", input->bank_name, out);
 #ifdef VELQORA_STREAMING_FUZZER
   // A carrier's messages are read from memory; a raw dump is streamed.
   if (input->carrier != velqora::carried_input::kind::raw_dump) return 0;

@@ -108,6 +108,35 @@ song_and_dump synthetic_song(std::size_t size, std::uint32_t seed = 1);
 // add their bytes to the current chunk. A delta time past 0FFFFFFF is
 // written in 5 bytes: a broken delta time.
 //
+// A Miles XMIDI file: "xmi" starts one, and the directives after it up to
+// the next section build it. Chunk lengths are big-endian and counted, an
+// odd chunk gets its pad byte, unless an option gives a length (to make
+// damage).
+//
+//   xmi xdir|bare [form=N] [cat=N] [songs=N]
+//                           xdir: FORM XDIR holding INFO and the song
+//                           count, then CAT XMID holding the songs; bare: the
+//                           one song's FORM XMID alone. form= and cat= give
+//                           the lengths of the FORM XDIR and CAT chunks,
+//                           songs= the count INFO names
+//   song [length=N] [events=N]   a FORM XMID song; length= gives its FORM
+//                           length, events= its EVNT length; the events
+//                           below go into its EVNT chunk
+//   timb item...            a TIMB chunk of the song, before its events
+//   note INTERVAL DURATION item...   the items (9n key velocity), then the
+//                           duration as a variable-length number
+//   miles-dt1 INTERVAL QUEUE HI MID LO item...
+//                           the controller events (channel 1) a Miles
+//                           MT-32 driver turns into a DT1 of the items to
+//                           HI MID LO through queue QUEUE (1 to 3): the three
+//                           address bytes, a data byte each item, a send
+//
+// delta, sysex, sysex-dt1, packet, escape-dt1, meta and end-of-track are
+// those of smf, with an interval where smf has a delta time and no "|":
+// an interval N is written as bytes of 127 and then the rest, if any, so 0
+// is no bytes. raw and dt1 add their bytes to the current song's events, or
+// after the file before any song.
+//
 // A Sierra SCI MT-32 patch resource: "sierra" starts one, and the part
 // directives after it fill it; the parts go into the file in its own order.
 //
@@ -125,6 +154,27 @@ song_and_dump synthetic_song(std::size_t size, std::uint32_t seed = 1);
 //
 // A part not given is spaces (texts) or zero bytes; no timbres is a count of
 // 0. raw and dt1 add their bytes after the parts.
+//
+// A Cakewalk work file: "wrk" starts one, and the chunks after it fill it
+// in script order. Numbers are decimal; integers go in little-endian.
+//
+//   wrk [version=MAJOR.MINOR] [unended]
+//                           "CAKEWALK" 1A, the minor then the major version
+//                           byte (3.1 unless given); the end chunk FF closes
+//                           the file unless unended
+//   wrk-chunk ID [length=N] item...   ID, a 32-bit length, the items
+//   sysex-bank KIND BANK NAME [length=N] [autosend] [port=N] [size=N] item...
+//                           a SysEx bank chunk of kind 6 (bank u8, size
+//                           u16, autosend u8), 20 (bank u16, size u32,
+//                           port * 16 + autosend u8) or 44 (bank u16,
+//                           size u32, port u16, autosend u8), then the name's
+//                           length u8, the name and the items as the bank's
+//                           data. NAME has "_" for a space, "-" for an
+//                           empty name; size is the data's unless given
+//
+// raw and dt1 add their bytes to the data of the last chunk (to a bank's
+// data, counted in its size); before any chunk, to the file after the
+// header. A chunk's length is counted unless "length=N" gives one.
 //
 // A game script, whose first directive is game, compiles to a folder
 // instead (compile_game_script); compile_script refuses it.

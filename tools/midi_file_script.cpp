@@ -35,6 +35,18 @@ std::optional<midi_file_script> midi_file_script::open(const directive& smf,
             error);
     return std::nullopt;
   }
+  if (smf.kind == "rmi") {
+    riff riff;
+    for (const auto& [name, value] : smf.options) {
+      std::uint32_t number = 0;
+      if (!parse_number(value, number)) {
+        fail_at(smf.line, "rmi needs riff=N and data=N as numbers", error);
+        return std::nullopt;
+      }
+      (name == "riff" ? riff.size : riff.data_size) = number;
+    }
+    file.riff_ = std::move(riff);
+  }
   file.tracks_ = smf.tracks;
   file.header_length_ = smf.length;
   file.extra_header_ = smf.items;
@@ -42,6 +54,17 @@ std::optional<midi_file_script> midi_file_script::open(const directive& smf,
 }
 
 bool midi_file_script::add(const directive& d, std::string& error) {
+  if (d.kind == "riff-chunk") {
+    if (!riff_ || d.arguments[0].size() != 4) {
+      return fail_at(d.line,
+                     "riff-chunk needs an rmi section and a 4-character id",
+                     error);
+    }
+    riff_chunk c{{}, d.length, d.items, chunks_.empty()};
+    std::copy_n(d.arguments[0].begin(), 4, c.id.begin());
+    riff_->chunks.push_back(std::move(c));
+    return true;
+  }
   if (d.kind == "track" || d.kind == "chunk") {
     chunk next{track_type, d.length, {}};
     if (d.kind == "chunk") {
@@ -118,6 +141,34 @@ bool midi_file_script::add_event(const directive& d, std::string& error) {
 }
 
 bytes midi_file_script::finish() const {
+  const bytes song = finish_song();
+  if (!riff_) return song;
+  // RIFF sizes are little-endian; a chunk of odd size is padded.
+  const auto append_chunk = [](bytes& out, const std::array<char, 4>& id,
+                               std::span<const std::uint8_t> body,
+                               std::optional<std::uint32_t> size) {
+    out.insert(out.end(), id.begin(), id.end());
+    const auto value = size.value_or(static_cast<std::uint32_t>(body.size()));
+    for (int shift = 0; shift < 32; shift += 8) {
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    append(out, body);
+    if (body.size() % 2 == 1) out.push_back(0);
+  };
+  bytes chunks = {'R', 'M', 'I', 'D'};
+  for (const riff_chunk& c : riff_->chunks) {
+    if (c.before_data) append_chunk(chunks, c.id, c.body, c.size);
+  }
+  append_chunk(chunks, {'d', 'a', 't', 'a'}, song, riff_->data_size);
+  for (const riff_chunk& c : riff_->chunks) {
+    if (!c.before_data) append_chunk(chunks, c.id, c.body, c.size);
+  }
+  bytes out;
+  append_chunk(out, {'R', 'I', 'F', 'F'}, chunks, riff_->size);
+  return out;
+}
+
+bytes midi_file_script::finish_song() const {
   bytes out = {'M', 'T', 'h', 'd'};
   append_big_endian(out,
                     header_length_.value_or(

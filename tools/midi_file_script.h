@@ -12,7 +12,8 @@
 namespace velqora::dump_builder {
 
 // The Standard MIDI File an smf directive starts, built up from the
-// directives after it (see compile_script).
+// directives after it (see compile_script); an rmi directive starts the same
+// inside a RIFF RMID file.
 class midi_file_script {
  public:
   // From the smf directive; nothing on a fault, with `error` set.
@@ -35,8 +36,24 @@ class midi_file_script {
     bytes body;
   };
 
-  bool add_event(const directive& d, std::string& error);
+  // A RIFF chunk other than "data", before it when given before the first
+  // track.
+  struct riff_chunk {
+    std::array<char, 4> id{};
+    std::optional<std::uint32_t> size;
+    bytes body;
+    bool before_data = false;
+  };
+  struct riff {
+    std::optional<std::uint32_t> size;
+    std::optional<std::uint32_t> data_size;
+    std::vector<riff_chunk> chunks;
+  };
 
+  bool add_event(const directive& d, std::string& error);
+  bytes finish_song() const;
+
+  std::optional<riff> riff_;
   std::uint32_t format_ = 0;
   std::uint32_t division_ = 0;
   std::optional<std::uint32_t> tracks_;

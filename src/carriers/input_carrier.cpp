@@ -6,10 +6,13 @@
 #include <utility>
 #include <variant>
 
+#include "carriers/cakewalk_work_file.h"
 #include "carriers/mt32_driver.h"
+#include "carriers/riff_midi.h"
 #include "carriers/sci/game_folder.h"
 #include "carriers/sierra_patches.h"
 #include "carriers/standard_midi_file.h"
+#include "carriers/xmidi.h"
 #include "dump/message_scan.h"
 #include "dump/signatures.h"
 
@@ -76,8 +79,8 @@ std::optional<carried_input> accept_stream(carried_input input,
            out);
     return std::nullopt;
   }
-  input.title_head_size = input.carried.copy(input.file, input.first_data_set,
-                                             input.title_head);
+  input.title_head_size =
+      input.carried.copy(input.file, input.first_data_set, input.title_head);
   out.say(std::string(found) + data_sets(count) + " found!\n");
   return input;
 }
@@ -97,30 +100,76 @@ void warn_damage(const carried_messages& carried, std::string_view what,
   }
 }
 
+carrier_format::result as_reading(
+    std::variant<carried_messages, carrier_refusal> reading) {
+  if (auto* refusal = std::get_if<carrier_refusal>(&reading)) {
+    return std::move(*refusal);
+  }
+  return carrier_reading{std::move(std::get<carried_messages>(reading)), {}};
+}
+
+// The carriers told apart by their first bytes, in the order they are
+// tried; a Sierra patch resource is told by its whole layout, after them.
+constexpr carrier_format carrier_formats[] = {
+    {carried_input::kind::standard_midi_file, "Standard MIDI File",
+     is_standard_midi_file,
+     [](byte_span file) { return as_reading(read_standard_midi_file(file)); }},
+    {carried_input::kind::riff_midi, "RIFF MIDI file", is_riff_midi,
+     [](byte_span file) { return as_reading(read_riff_midi(file)); }},
+    {carried_input::kind::xmidi, "XMIDI file", is_xmidi,
+     [](byte_span file) { return as_reading(read_xmidi(file)); }},
+    {carried_input::kind::cakewalk_work_file, "Cakewalk work file",
+     is_cakewalk_work_file,
+     [](byte_span file) -> carrier_format::result {
+       auto reading = read_cakewalk_work_file(file);
+       if (auto* refusal = std::get_if<carrier_refusal>(&reading)) {
+         return std::move(*refusal);
+       }
+       auto& banks = std::get<work_file_banks>(reading);
+       return carrier_reading{std::move(banks.carried),
+                              std::move(banks.first_bank_name)};
+     }},
+};
+
 }  // namespace
+
+const carrier_format sierra_resource_format = {
+    carried_input::kind::sierra_resource, "Sierra patch resource",
+    is_sierra_patch_resource, [](byte_span file) -> carrier_format::result {
+      return carrier_reading{sierra_patch_messages(file), {}};
+    }};
+
+const carrier_format* find_carrier(byte_span head) {
+  for (const carrier_format& format : carrier_formats) {
+    if (format.recognises(head)) return &format;
+  }
+  return nullptr;
+}
 
 std::optional<carried_input> recognise_input(byte_span file,
                                              output_channels& out) {
   carried_input input;
   input.file = file;
-  const bool raw_dump = starts_with_dump_header(file);
-  if (!raw_dump && is_standard_midi_file(file)) {
-    input.carrier = carried_input::kind::standard_midi_file;
-    auto reading = read_standard_midi_file(file);
+  const carrier_format* format =
+      starts_with_dump_header(file) ? nullptr : find_carrier(file);
+  if (format == nullptr && !starts_with_dump_header(file) &&
+      is_sierra_patch_resource(file)) {
+    format = &sierra_resource_format;
+  }
+  if (format != nullptr) {
+    input.carrier = format->carrier;
+    auto reading = format->read(file);
     if (const auto* refusal = std::get_if<carrier_refusal>(&reading)) {
-      refuse("Not a readable Standard MIDI File: " + refusal->reason + ".",
+      refuse("Not a readable " + std::string(format->name) + ": " +
+                 refusal->reason + ".",
              out);
       return std::nullopt;
     }
-    input.carried = std::move(std::get<carried_messages>(reading));
-    warn_damage(input.carried, "the Standard MIDI File", out);
-    return accept_stream(std::move(input), "Standard MIDI File", out);
-  }
-  if (!raw_dump && is_sierra_patch_resource(file)) {
-    input.carrier = carried_input::kind::sierra_resource;
-    input.carried = sierra_patch_messages(file);
-    warn_damage(input.carried, "the Sierra patch resource", out);
-    return accept_stream(std::move(input), "Sierra patch resource", out);
+    auto& read = std::get<carrier_reading>(reading);
+    input.carried = std::move(read.carried);
+    input.bank_name = std::move(read.bank_name);
+    warn_damage(input.carried, "the " + std::string(format->name), out);
+    return accept_stream(std::move(input), format->name, out);
   }
   // Everything else is read as a raw dump, refused as today when it does
   // not begin with an MT-32 data set.

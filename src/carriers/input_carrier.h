@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "carriers/carried_messages.h"
 #include "carriers/sci/game_files.h"
@@ -42,6 +43,9 @@ struct carried_input {
   // reach.
   std::array<std::uint8_t, head_first_source::head_size> title_head{};
   std::size_t title_head_size = 0;
+  // A name the carrier gives the set-up (a Cakewalk SysEx bank's), which
+  // titles it when the first data set does not write the display.
+  std::string bank_name;
 
   // Where the title is read.
   byte_span title_bytes() const {
@@ -50,6 +54,30 @@ struct carried_input {
   // The stream, read as a dump.
   carried_source messages() const { return carried_source(file, carried); }
 };
+
+// What a carrier's reader makes of a file.
+struct carrier_reading {
+  carried_messages carried;
+  std::string bank_name;
+};
+
+// A kind of file that carries MT-32 data sets: the name the console and
+// the log give it, how it is recognised, and its reader.
+struct carrier_format {
+  using result = std::variant<carrier_reading, carrier_refusal>;
+
+  carried_input::kind carrier;
+  std::string_view name;  // "Standard MIDI File"
+  bool (*recognises)(byte_span file);
+  result (*read)(byte_span file);
+};
+
+// The carrier whose first bytes `head` starts with (the first 12 bytes of
+// a file tell them all); null for a raw dump, a Sierra patch resource (told
+// by its whole layout) or a file of no kind the program knows.
+const carrier_format* find_carrier(byte_span head);
+
+extern const carrier_format sierra_resource_format;
 
 // Recognises the carrier and says so on the console and in the log: "MT-32
 // sysex header found!" for a raw dump, a line naming the carrier and the

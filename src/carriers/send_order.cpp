@@ -12,9 +12,7 @@ void send_tally::begin_send(std::uint64_t tick, std::size_t, file_run first) {
   add_run(first);
 }
 
-void send_tally::add_run(file_run run) {
-  runs += run.size > 0 ? 1 : 0;
-}
+void send_tally::add_run(file_run run) { runs += run.size > 0 ? 1 : 0; }
 
 bool sends_in_file_order(const std::vector<send_tally>& tracks) {
   bool any = false;

@@ -51,14 +51,19 @@ std::vector<track_extent> find_tracks(byte_span file, std::uint64_t first_chunk,
            carrier_damage{chunk, "the file ends inside a chunk header"});
       break;
     }
+    const std::uint32_t length = big_endian(file, chunk + 4, 4);
+    const bool is_track = has_type(file, chunk, "MTrk");
+    // A capture that was never stopped leaves its track's length 0: the
+    // track is what follows, to the end of the file.
+    const bool unfinished = is_track && length == 0;
     const std::uint64_t declared_end =
-        chunk + chunk_header_size +
-        std::uint64_t{big_endian(file, chunk + 4, 4)};
+        unfinished ? file.size()
+                   : chunk + chunk_header_size + std::uint64_t{length};
     const auto end = static_cast<std::size_t>(
         std::min<std::uint64_t>(declared_end, file.size()));
     position = end;
     const bool overruns = declared_end > file.size();
-    if (!has_type(file, chunk, "MTrk")) {
+    if (!is_track) {
       if (overruns) {
         note(damage, carrier_damage{chunk,
                                     "a chunk of another type runs past "
@@ -76,6 +81,12 @@ std::vector<track_extent> find_tracks(byte_span file, std::uint64_t first_chunk,
     if (overruns) {
       note(damage,
            carrier_damage{chunk, name + " runs past the end of the file"});
+    }
+    if (unfinished) {
+      note(damage,
+           carrier_damage{chunk, name + " has length 0, as an unfinished "
+                                        "capture leaves it, and is read "
+                                        "to the end of the file"});
     }
     tracks.push_back({number, chunk + chunk_header_size, end});
   }

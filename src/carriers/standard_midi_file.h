@@ -20,7 +20,9 @@ bool is_standard_midi_file(byte_span file);
 // tracks one after the other.
 //
 // Every MTrk chunk of the file is read, whatever track count the header
-// names; chunks of other types are skipped. Reading goes on after damage
+// names; chunks of other types are skipped. A track whose length is 0 (a
+// capture never stopped) or runs past the end of the file is read to the
+// end of the file, and noted as damage. Reading goes on after damage
 // wherever the chunk lengths still show where the next track starts, and
 // `damage` names the first damage met reading the file from start to end.
 //

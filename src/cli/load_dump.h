@@ -27,6 +27,8 @@ class file_source final : public byte_source {
   const std::string& path() const { return path_; }
   // The size the file system gave for a regular file; 0 for a pipe.
   std::uint64_t expected_size() const { return expected_size_; }
+  bool regular() const { return regular_; }
+  std::FILE* handle() const { return file_.get(); }
   // Why the last read failed.
   const std::string& reason() const { return reason_; }
 

@@ -13,6 +13,7 @@
 #include "cli/file_names.h"
 #include "cli/folder_files.h"
 #include "cli/load_dump.h"
+#include "cli/mapped_file.h"
 #include "dump/bank_title.h"
 #include "dump/byte_source.h"
 #include "dump/signatures.h"
@@ -20,8 +21,9 @@
 namespace velqora {
 namespace {
 
-// Songs are read whole, since format 1 merges its tracks; MT-32 songs are
-// kilobytes, so a larger file is no song worth the memory.
+// Songs are read whole, since format 1 merges its tracks and a work file
+// keeps its banks in any order; MT-32 songs are kilobytes, so a larger file
+// is no song worth the memory.
 constexpr std::size_t largest_song = std::size_t{64} << 20;
 
 // A folder is a game's folder, unless a dump named after it with ".SYX"
@@ -81,25 +83,34 @@ std::optional<bank> read_input_bank(
   // A raw dump is read as a stream. Anything else is read whole, up to what
   // its carrier can be, and turned into the messages a raw dump would hold.
   std::vector<std::uint8_t> whole;
+  std::optional<mapped_file> mapped;
   std::optional<carried_input> carried;
   if (!starts_with_dump_header(head.head())) {
-    const bool song = is_standard_midi_file(head.head());
-    const std::size_t cap = song ? largest_song : largest_sierra_resource;
-    // One buffer of the file's size: growing it as the file is read would
-    // take fresh pages several times over.
-    whole.reserve(static_cast<std::size_t>(
-        std::min<std::uint64_t>(input->expected_size(), cap)));
-    bool too_large = false;
-    if (!read_whole(head, cap, whole, too_large) && !too_large) {
-      report_read_failure(*input, read_failure::input_failed, out);
-      return std::nullopt;
+    // A carrier told by its first bytes holds a song, whose size its own
+    // length fields bound; anything else can only be a Sierra resource.
+    const carrier_format* format = find_carrier(head.head());
+    const std::size_t cap = format ? largest_song : largest_sierra_resource;
+    if (input->regular() && input->expected_size() <= cap) {
+      mapped = mapped_file::map(input->handle(), input->expected_size());
     }
-    if (too_large && song) {
-      out.say("The Standard MIDI File is larger than " +
+    bool too_large = false;
+    if (!mapped) {
+      // One buffer of the file's size: growing it as the file is read
+      // would take fresh pages several times over.
+      whole.reserve(static_cast<std::size_t>(
+          std::min<std::uint64_t>(input->expected_size(), cap)));
+      if (!read_whole(head, cap, whole, too_large) && !too_large) {
+        report_read_failure(*input, read_failure::input_failed, out);
+        return std::nullopt;
+      }
+    }
+    if (too_large && format) {
+      out.say("The " + std::string(format->name) + " is larger than " +
               std::to_string(largest_song >> 20) +
               " MiB, more than any song holds.\nAborting...\n");
     } else if (!too_large) {
-      carried = recognise_input(whole, out);
+      carried =
+          recognise_input(mapped ? mapped->bytes() : byte_span(whole), out);
     } else {
       is_mt32_dump(head.head(), out);
     }
@@ -112,7 +123,8 @@ std::optional<bank> read_input_bank(
   }
   const byte_span title_bytes = carried ? carried->title_bytes() : head.head();
   std::string title =
-      derive_bank_title(title_bytes, logged_name(first_argument), out);
+      derive_bank_title(title_bytes, logged_name(first_argument),
+                        carried ? carried->bank_name : "", out);
 
   if (!before_reading()) return std::nullopt;
 

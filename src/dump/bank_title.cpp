@@ -42,13 +42,37 @@ std::string file_name_title(std::string_view first_argument,
   return title;
 }
 
+// The name as it stands, each byte printable, without spaces around it.
+std::string bank_name_title(std::string_view bank_name) {
+  std::string title;
+  for (char c : bank_name) {
+    title.push_back(printable_byte(static_cast<std::uint8_t>(c)));
+  }
+  const std::size_t first = title.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return title.substr(first, title.find_last_not_of(' ') + 1 - first);
+}
+
 }  // namespace
 
 std::string derive_bank_title(byte_span dump, std::string_view first_argument,
                               output_channels& out) {
-  std::string title = has_display_text(dump)
-                          ? display_title(dump, out)
-                          : file_name_title(first_argument, out);
+  return derive_bank_title(dump, first_argument, {}, out);
+}
+
+std::string derive_bank_title(byte_span dump, std::string_view first_argument,
+                              std::string_view bank_name,
+                              output_channels& out) {
+  std::string title;
+  if (has_display_text(dump)) {
+    title = display_title(dump, out);
+  } else if (title = bank_name_title(bank_name); !title.empty()) {
+    out.log(
+        "No custom title text found.\n"
+        "Generating list title after the SysEx bank's name instead...\n\n");
+  } else {
+    title = file_name_title(first_argument, out);
+  }
   out.log("[");
   out.log(title);
   out.log("]\n\n");

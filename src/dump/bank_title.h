@@ -20,6 +20,11 @@ inline constexpr std::size_t display_text_length = 20;
 std::string derive_bank_title(byte_span dump, std::string_view first_argument,
                               output_channels& out);
 
+// The same for a set-up its carrier names (a Cakewalk SysEx bank): without
+// display text, `bank_name` titles it, unless it holds nothing but spaces.
+std::string derive_bank_title(byte_span dump, std::string_view first_argument,
+                              std::string_view bank_name, output_channels& out);
+
 }  // namespace velqora
 
 #endif  // VELQORA_DUMP_BANK_TITLE_H_

@@ -181,7 +181,8 @@ std::string result_json(const std::optional<carried_input>& input,
     json += "}";
     return json;
   }
-  std::string title = derive_bank_title(input->title_bytes(), title_name, out);
+  std::string title = derive_bank_title(input->title_bytes(), title_name,
+                                        input->bank_name, out);
   const bank names = read_bank(*input, std::move(title), out);
 
   json += "\"written\",\"error\":\"\",\"title\":";

@@ -61,6 +61,13 @@ const reading_case reading_cases[] = {
      "sysex 0 41 10 16 12 20 00 00 \"B\"\n",
      "dt1 20 00 00 \"A\"\nraw F0 41 10 16 12 20 00 00 \"B\"",
      "track 1 runs past the end of the file"},
+    {"a track of length 0, as a capture never stopped leaves it, is read to "
+     "the end of the file",
+     "smf 0 500\ntrack length=0\nsysex-dt1 0 7F 00 00\n"
+     "sysex-dt1 5 20 00 00 \"A\"\nsysex-dt1 5 03 03 10 41 64 07 01\n",
+     "dt1 7F 00 00\ndt1 20 00 00 \"A\"\ndt1 03 03 10 41 64 07 01",
+     "track 1 has length 0, as an unfinished capture leaves it, and is read "
+     "to the end of the file"},
     {"a SysEx event cut by the end of the file keeps what is there",
      "smf 0 96\ntrack\nsysex 0 length=50 41 10 16 12 20 00 00 \"B\"\n",
      "raw F0 41 10 16 12 20 00 00 \"B\"", "the file ends inside an event"},
