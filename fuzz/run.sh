@@ -2,7 +2,7 @@
 # Fuzzes the core for a bounded time: fuzz/run.sh BUILD SECONDS runs every
 # fuzz target in BUILD for SECONDS each. BUILD holds the velqora_*fuzzer
 # programs and velqora_mkdump. Seeds: the dumps of the golden cases and the
-# example for the reading; the example game folders for the map and folder
+# example for the reading and the container readers; the example game folders for the map and folder
 # targets (the map alone, and the map and its first volume as one input,
 # the map's length first); the other targets start from nothing. Exits
 # non-zero on any finding, leaving the crashing input in BUILD/fuzz-findings/.
@@ -44,6 +44,9 @@ for target in "$build"/velqora_*fuzzer; do
   mkdir -p "$corpus"
   case $name in
     velqora_fuzzer | velqora_streaming_fuzzer) seed="$seeds/reading" ;;
+    velqora_standard_midi_file_fuzzer | velqora_riff_midi_fuzzer | \
+      velqora_xmidi_fuzzer | velqora_cakewalk_work_file_fuzzer)
+      seed="$seeds/reading" ;;
     velqora_map_fuzzer) seed="$seeds/map" ;;
     velqora_game_folder_fuzzer) seed="$seeds/folder" ;;
     *) seed="" ;;

@@ -7,6 +7,7 @@
 
 #include "bank/read_bank.h"
 #include "compiled_script.h"
+#include "dump/bank_title.h"
 #include "dump_builder.h"
 #include "recording_channels.h"
 
@@ -42,6 +43,24 @@ TEST(RecogniseInput, TellsTheCarrierByContent) {
        true, "Sierra patch resource with 6 MT-32 data sets found!\n"},
       {"a Sierra resource one byte long", "sierra header\nraw 00\n", false, ""},
       {"a text file", "raw \"hello\"\n", false, ""},
+      {"a RIFF MIDI file",
+       "rmi 0 96\ntrack\nsysex-dt1 0 08 00 00 timbre:A\nend-of-track 0\n", true,
+       "RIFF MIDI file with 1 MT-32 data set found!\n"},
+      {"a RIFF MIDI file without its data chunk",
+       "raw \"RIFF\" 04 00 00 00 \"RMID\"\n", false,
+       "Not a readable RIFF MIDI file: it holds no data chunk.\nAborting...\n"},
+      {"an XMIDI file", "xmi bare\nsong\nsysex-dt1 0 08 00 00 timbre:A\n", true,
+       "XMIDI file with 1 MT-32 data set found!\n"},
+      {"an XMIDI file without MT-32 data sets",
+       "xmi xdir\nsong\nnote 0 10 90 3C 40\nend-of-track 0\n", false,
+       "No MT-32 data set found in this XMIDI file.\nAborting...\n"},
+      {"a Cakewalk work file",
+       "wrk\nsysex-bank 44 0 A\ndt1 08 00 00 timbre:A\n", true,
+       "Cakewalk work file with 1 MT-32 data set found!\n"},
+      {"a Cakewalk work file cut in its header", "raw \"CAKEWALK\" 1A 01",
+       false,
+       "Not a readable Cakewalk work file: the header is cut short.\n"
+       "Aborting...\n"},
   };
   for (const auto& c : cases) {
     const bytes file = compiled(c.script);
@@ -90,6 +109,76 @@ TEST(RecogniseInput, ASongNamesThePatchesAsItsMessagesWould) {
   EXPECT_EQ(from_song.rhythm_keys[0]->name.text(), "Early     ");
   EXPECT_EQ(song_out.run_log.substr(song_out.run_log.find("Cataloging")),
             dump_out.run_log);
+}
+
+// One set-up in every carrier: the names are those of the .syx of the same
+// data sets, the display text being the title everywhere.
+TEST(RecogniseInput, EveryCarrierGivesTheNamesOfTheSameSyx) {
+  const std::string timbres =
+      "08 00 00 timbre:Alpha\n"
+      "08 02 00 timbre:Beta\n";
+  const std::string patches =
+      "05 00 00 patch:2:0:24 patch:2:1:24 patch:1:3:24*14\n";
+  const std::string rhythm = "03 01 10 00 64 07 01 41 64 07 01\n";
+  const std::string cm32l_keys = "03 03 10 01 64 07 01\n";
+  const auto each = [](const std::string& lines, const std::string& lead) {
+    std::string out;
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t end = lines.find('\n', at);
+      out += lead + lines.substr(at, end + 1 - at);
+      at = end + 1;
+    }
+    return out;
+  };
+  const std::string all =
+      "20 00 00 \"Same set-up\"/20\n" + timbres + patches + rhythm + cm32l_keys;
+  const std::pair<const char*, std::string> carriers[] = {
+      {"a Standard MIDI File",
+       "smf 0 96\ntrack\n" + each(all, "sysex-dt1 10 ") + "end-of-track 0\n"},
+      {"an unfinished capture",
+       "smf 0 500\ntrack length=0\n" + each(all, "sysex-dt1 1 ")},
+      {"a RIFF MIDI file", "rmi 1 96\nriff-chunk LIST \"INFO\"\ntrack\n" +
+                               each(all, "sysex-dt1 0 ") + "end-of-track 0\n"},
+      {"an XMIDI file of SysEx events",
+       "xmi xdir\nsong\n" + each(all, "sysex-dt1 5 ") + "end-of-track 0\n"},
+      {"an XMIDI file of SysEx events and Miles controller writes",
+       "xmi xdir\nsong\nsysex-dt1 0 20 00 00 \"Same set-up\"/20\n" +
+           each(timbres, "sysex-dt1 5 ") + "end-of-track 0\nsong\n" +
+           "miles-dt1 0 1 " + patches + "miles-dt1 0 2 " + rhythm +
+           "miles-dt1 0 3 " + cm32l_keys + "end-of-track 0\n"},
+      {"a Cakewalk work file",
+       "wrk\nsysex-bank 20 1 Later\n" + each(timbres, "dt1 ") +
+           each(patches, "dt1 ") + each(rhythm + cm32l_keys, "dt1 ") +
+           "sysex-bank 6 0 First\ndt1 20 00 00 \"Same set-up\"/20\n"},
+  };
+  const bytes dump = compiled(each(all, "dt1 "));
+  testing::recording_channels dump_out;
+  const bank expected = read_bank(dump, "Same set-up", dump_out);
+  const std::string title = derive_bank_title(dump, "x", dump_out);
+  for (const auto& [what, script] : carriers) {
+    SCOPED_TRACE(what);
+    const bytes file = compiled(script);
+    testing::recording_channels out;
+    const auto input = recognise_input(file, out);
+    ASSERT_TRUE(input.has_value()) << out.console;
+    EXPECT_EQ(
+        derive_bank_title(input->title_bytes(), "x", input->bank_name, out),
+        title);
+    const bank names = read_bank(*input, "Same set-up", out);
+    for (std::size_t k = 0; k < patch_count; ++k) {
+      EXPECT_EQ(names.patches[k].text(), expected.patches[k].text()) << k;
+    }
+    for (std::size_t k = 0; k < names.rhythm_keys.size(); ++k) {
+      ASSERT_EQ(names.rhythm_keys[k].has_value(),
+                expected.rhythm_keys[k].has_value());
+      if (!names.rhythm_keys[k]) continue;
+      EXPECT_EQ(names.rhythm_keys[k]->name.text(),
+                expected.rhythm_keys[k]->name.text());
+    }
+  }
+  EXPECT_EQ(title, "Same set-up         ");
+  EXPECT_EQ(expected.patches[0].text(), "Alpha     ");
+  EXPECT_EQ(expected.rhythm_keys[88 - 24]->name.text(), "Beta      ");
 }
 
 TEST(FileOffsetChannels, RestatesStreamOffsetsAsFileOffsets) {

@@ -48,7 +48,7 @@ TEST(DumpBuilder, NamesTheLineOfAFault) {
       {"dt1 05 00\n", "line 1: dt1 needs a three-byte address"},
       {"raw \"open\n", "line 1: unterminated text"},
       {"raw patch:1:x:2\n", "line 1: bad patch entry patch:1:x:2"},
-      {"track\n", "line 1: track needs an smf or sierra section"},
+      {"track\n", "line 1: track needs an smf, rmi, xmi, wrk or sierra section"},
       {"smf 1\n", "line 1: smf needs FORMAT DIVISION"},
       {"smf 0 96\ndelta 0 90 3C 40\n", "line 2: delta needs a track"},
       {"smf 0 96\ntrack 00\n", "line 2: track takes no items"},
