@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (carried->damage) require(carried->damage->offset <= size);
   const auto& runs = carried->runs();
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const std::size_t end = r + 1 < runs.size() ? runs[r + 1].stream_offset
-                                                : carried->size();
+    const std::size_t end =
+        r + 1 < runs.size() ? runs[r + 1].stream_offset : carried->size();
     require(runs[r].stream_offset < end);
     if (runs[r].made_offset == velqora::stream_run::file_bytes) {
       require(runs[r].file_offset <= size &&

@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::vector<std::uint8_t> stream = input->carried.bytes(file);
   const velqora::byte_span dump = stream;
   require(input->first_data_set < dump.size() || dump.empty());
-  const std::string title =
-      velqora::derive_bank_title(
+  const std::string title = velqora::derive_bank_title(
       input->title_bytes(), "fuzz/input.syx", input->bank_name, out);
 #ifdef VELQORA_STREAMING_FUZZER
   // A carrier's messages are read from memory; a raw dump is streamed.

@@ -66,6 +66,20 @@ struct song_and_dump {
 };
 song_and_dump synthetic_song(std::size_t size, std::uint32_t seed = 1);
 
+// The messages of synthetic_song in every container, each holding the
+// dump's data sets in its order: the song, the song in a RIFF MIDI file, an
+// XMIDI song of SysEx events, a Cakewalk work file of 64 KiB banks, and a
+// capture never stopped (track length 0, no end-of-track event).
+struct containers {
+  bytes dump;
+  bytes song;
+  bytes riff_midi;
+  bytes xmidi;
+  bytes work_file;
+  bytes capture;
+};
+containers synthetic_containers(std::size_t size, std::uint32_t seed = 1);
+
 // Compiles a dump script. One directive a line; a line that starts with white
 // space continues the one before with more items; "#" starts a comment.
 //

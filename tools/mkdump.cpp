@@ -7,6 +7,9 @@
 // velqora_mkdump --synthetic-song BYTES SONG DUMP: the messages of such a
 // dump as a format-1 song and as a raw dump, for measuring the song's
 // reading against the dump's.
+// velqora_mkdump --synthetic-containers BYTES FOLDER: those messages in every
+// container the program reads, in a new FOLDER: setup.syx, song.mid,
+// song.rmi, song.xmi, song.wrk and capture.mid.
 // Refuses to overwrite OUTPUT.
 #include <cstdio>
 #include <filesystem>
@@ -59,10 +62,20 @@ int main(int argc, char** argv) {
     return write_new(argv[3], files.song) && write_new(argv[4], files.dump) ? 0
                                                                             : 1;
   }
+  if (argc == 4 && std::string(argv[1]) == "--synthetic-containers") {
+    const auto made = velqora::dump_builder::synthetic_containers(
+        static_cast<std::size_t>(std::stoull(argv[2])));
+    const velqora::dump_builder::game_files files = {
+        {"setup.syx", made.dump},     {"song.mid", made.song},
+        {"song.rmi", made.riff_midi}, {"song.xmi", made.xmidi},
+        {"song.wrk", made.work_file}, {"capture.mid", made.capture}};
+    return write_folder(argv[3], files) ? 0 : 1;
+  }
   if (argc != 3) {
     std::cerr << "usage: velqora_mkdump SCRIPT OUTPUT\n"
                  "       velqora_mkdump --synthetic BYTES OUTPUT\n"
-                 "       velqora_mkdump --synthetic-song BYTES SONG DUMP\n";
+                 "       velqora_mkdump --synthetic-song BYTES SONG DUMP\n"
+                 "       velqora_mkdump --synthetic-containers BYTES FOLDER\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -181,6 +181,20 @@ TEST(RecogniseInput, EveryCarrierGivesTheNamesOfTheSameSyx) {
   EXPECT_EQ(expected.rhythm_keys[88 - 24]->name.text(), "Beta      ");
 }
 
+// The benchmark compares like with like: every container of the synthetic
+// set-up carries exactly the messages of its raw dump.
+TEST(RecogniseInput, EverySyntheticContainerCarriesTheDumpsMessages) {
+  const auto made = dump_builder::synthetic_containers(64 * 1024);
+  ASSERT_GT(made.dump.size(), 32u * 1024);
+  for (const bytes* file : {&made.song, &made.riff_midi, &made.xmidi,
+                            &made.work_file, &made.capture}) {
+    testing::recording_channels out;
+    const auto input = recognise_input(*file, out);
+    ASSERT_TRUE(input.has_value()) << out.console;
+    EXPECT_TRUE(input->carried.bytes(*file) == made.dump) << out.console;
+  }
+}
+
 TEST(FileOffsetChannels, RestatesStreamOffsetsAsFileOffsets) {
   carried_messages carried;
   const std::array<std::uint8_t, 4> made{};

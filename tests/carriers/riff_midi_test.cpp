@@ -42,8 +42,8 @@ const riff_case riff_cases[] = {
      "rmi 0 96\ntrack\nsysex-dt1 0 20 00 00 \"A\"\n", "dt1 20 00 00 \"A\"",
      "track 1 has no end-of-track event"},
     {"a file without a data chunk is refused",
-     "raw \"RIFF\" 0E 00 00 00 \"RMID\" \"LIST\" 02 00 00 00 00 00\n",
-     "", "", "it holds no data chunk"},
+     "raw \"RIFF\" 0E 00 00 00 \"RMID\" \"LIST\" 02 00 00 00 00 00\n", "", "",
+     "it holds no data chunk"},
 };
 
 TEST(RiffMidi, ReadsTheSongOfItsDataChunk) {
@@ -65,8 +65,8 @@ TEST(RiffMidi, ReadsTheSongOfItsDataChunk) {
 TEST(RiffMidi, NamesOffsetsOfTheRiffFile) {
   // RIFF header 0-11, data chunk header 12-19, the song from 20: its track's
   // events from 20 + 22, the F0 event's status first.
-  const bytes file = compiled(
-      "rmi 0 96\ntrack\nsysex-dt1 0 20 00 00 \"A\"\nend-of-track 0\n");
+  const bytes file =
+      compiled("rmi 0 96\ntrack\nsysex-dt1 0 20 00 00 \"A\"\nend-of-track 0\n");
   auto reading = read_riff_midi(file);
   ASSERT_TRUE(std::holds_alternative<carried_messages>(reading));
   const auto& carried = std::get<carried_messages>(reading);

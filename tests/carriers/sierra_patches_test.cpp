@@ -57,16 +57,17 @@ TEST(SierraPatches, SendsThePartsAsTheDriverUploadsThem) {
       "rhythm 41*256\n"
       "partial-reserve 03 0A 06 04 03 00 00 00 06\n");
   const carried_messages carried = sierra_patch_messages(file);
-  EXPECT_EQ(carried.bytes(file), compiled("dt1 20 00 00 \"Before\"/20\n"
-                                     "dt1 05 00 00 patch:2:0:24*32\n"
-                                     "dt1 05 02 00 patch:1:5:12*16\n"
-                                     "dt1 08 00 00 timbre:One\n"
-                                     "dt1 08 02 00 \"Two\"/10 7F 00*235\n"
-                                     "dt1 05 03 00 patch:0:7:24*32\n"
-                                     "dt1 05 05 00 patch:0:7:24*16\n"
-                                     "dt1 03 01 10 41*256\n"
-                                     "dt1 10 00 04 03 0A 06 04 03 00 00 00 06\n"
-                                     "dt1 20 00 00 \"After\"/20\n"));
+  EXPECT_EQ(carried.bytes(file),
+            compiled("dt1 20 00 00 \"Before\"/20\n"
+                     "dt1 05 00 00 patch:2:0:24*32\n"
+                     "dt1 05 02 00 patch:1:5:12*16\n"
+                     "dt1 08 00 00 timbre:One\n"
+                     "dt1 08 02 00 \"Two\"/10 7F 00*235\n"
+                     "dt1 05 03 00 patch:0:7:24*32\n"
+                     "dt1 05 05 00 patch:0:7:24*16\n"
+                     "dt1 03 01 10 41*256\n"
+                     "dt1 10 00 04 03 0A 06 04 03 00 00 00 06\n"
+                     "dt1 20 00 00 \"After\"/20\n"));
   EXPECT_FALSE(carried.damage);
   // Past the resource header: the "before" text at 20, the second timbre at
   // 492 + 246; a message's frame stands for its first data byte.

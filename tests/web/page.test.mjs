@@ -228,15 +228,29 @@ describe('a game folder', () => {
   });
 });
 
-describe('songs and Sierra resources', () => {
-  for (const example of ['song.mid', 'PATCH.001']) {
-    test(`examples/${example}: the names and the .INS of the command line`, async () => {
-      const bytes = fs.readFileSync(path.join(root, 'examples', example));
-      const stem = example.slice(0, example.lastIndexOf('.'));
-      const cli = runCommandLine(bytes, example, stem);
+describe('songs, Sierra resources and every other container', () => {
+  // The bundled examples, and a file of each container built from its
+  // golden case's script, under the name that case gives it.
+  const inputs = [
+    ...['song.mid', 'PATCH.001'].map((name) => ({
+      name, bytes: () => fs.readFileSync(path.join(root, 'examples', name)),
+    })),
+    ...[['xmi_miles_setup', 'INTRO.XMI'], ['rmi_song', 'tune.rmi'],
+      ['wrk_sysex_banks', 'project.wrk'], ['capture_unfinished', 'capture.mid']]
+      .map(([script, name]) => ({
+        name,
+        bytes: () => fs.readFileSync(buildDump(path.join(dumpsDir, `${script}.dump`),
+          fs.mkdtempSync(path.join(work, 'container-')), name)),
+      })),
+  ];
+  for (const input of inputs) {
+    test(`${input.name}: the names, notes and .INS of the command line`, async () => {
+      const bytes = input.bytes();
+      const stem = input.name.slice(0, input.name.lastIndexOf('.'));
+      const cli = runCommandLine(bytes, input.name, stem);
       assert.equal(cli.status, 0);
       const { page } = await openPage();
-      assert.equal(await choose(page, { name: example, buffer: bytes }), 'written');
+      assert.equal(await choose(page, { name: input.name, buffer: bytes }), 'written');
       const rows = await patchRows(page);
       assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
       const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));

@@ -52,8 +52,8 @@ bank bank_of(const std::string& dump_script, std::string_view file_name) {
   const auto input = recognise_input(file, out);
   EXPECT_TRUE(input.has_value()) << dump_script;
   if (!input) return {};
-  std::string title = derive_bank_title(input->title_bytes(), file_name,
-                                        input->bank_name, out);
+  std::string title =
+      derive_bank_title(input->title_bytes(), file_name, input->bank_name, out);
   return read_bank(*input, std::move(title), out);
 }
 
