@@ -96,6 +96,10 @@ bool midi_file_script::add_event(const directive& d, std::string& error) {
   }
   bytes& out = chunks_.back().body;
   append(out, variable_length(delta));
+  return append_event_body(out, d, error);
+}
+
+bool append_event_body(bytes& out, const directive& d, std::string& error) {
   if (d.kind == "delta") {
     append(out, d.items);
   } else if (d.kind == "end-of-track") {

@@ -62,6 +62,12 @@ class midi_file_script {
   std::vector<chunk> chunks_;
 };
 
+// The event an event directive makes after its time, as a Standard MIDI
+// File and an XMIDI file both write it: delta (the items as they stand),
+// end-of-track, meta, packet, escape-dt1, sysex and sysex-dt1 (cut at their
+// splits into continuation packets). False on a fault, with `error` set.
+bool append_event_body(bytes& out, const directive& d, std::string& error);
+
 }  // namespace velqora::dump_builder
 
 #endif  // VELQORA_TOOLS_MIDI_FILE_SCRIPT_H_

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "midi_file_script.h"
+
 namespace velqora::dump_builder {
 namespace {
 
@@ -29,16 +31,6 @@ void append_chunk(bytes& out, std::string_view id,
 void append_interval(bytes& out, std::uint32_t interval) {
   for (; interval >= 127; interval -= 127) out.push_back(127);
   if (interval > 0) out.push_back(static_cast<std::uint8_t>(interval));
-}
-
-// STATUS <length> <bytes>, the length as given when the script names one.
-void append_packet(bytes& out, std::uint8_t status,
-                   std::span<const std::uint8_t> payload,
-                   std::optional<std::uint32_t> length) {
-  out.push_back(status);
-  append(out, variable_length(
-                  length.value_or(static_cast<std::uint32_t>(payload.size()))));
-  append(out, payload);
 }
 
 bool number_option(const directive& d, const std::string& name,
@@ -122,33 +114,15 @@ bool xmi_script::add_event(const directive& d, std::string& error) {
   }
   bytes& out = songs_.back().events;
   append_interval(out, interval);
-  if (d.kind == "delta") {
-    append(out, d.items);
-  } else if (d.kind == "end-of-track") {
-    append(out, bytes{0xFF, 0x2F, 0x00});
-  } else if (d.kind == "meta") {
-    std::uint8_t type = 0;
-    if (!parse_hex_byte(d.arguments[1], type)) {
-      return fail_at(d.line, "bad meta type " + d.arguments[1], error);
-    }
-    out.push_back(0xFF);
-    append_packet(out, type, d.items, d.length);
-  } else if (d.kind == "sysex") {
-    append_packet(out, 0xF0, d.items, d.length);
-  } else if (d.kind == "sysex-dt1") {
-    const bytes message = dt1_of(d);
-    append_packet(out, 0xF0, std::span(message).subspan(1), d.length);
-  } else if (d.kind == "packet") {
-    append_packet(out, 0xF7, d.items, d.length);
-  } else if (d.kind == "escape-dt1") {
-    append_packet(out, 0xF7, dt1_of(d), d.length);
-  } else if (d.kind == "note") {
+  if (d.kind == "note") {
     std::uint32_t duration = 0;
     if (!parse_number(d.arguments[1], duration)) {
       return fail_at(d.line, "bad duration " + d.arguments[1], error);
     }
     append(out, d.items);
     append(out, variable_length(duration));
+  } else if (d.kind != "miles-dt1") {
+    return append_event_body(out, d, error);
   } else {
     // miles-dt1: the three address controllers, a data controller a byte,
     // then send, all on channel 1 and at the interval of the first.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "carriers/byte_order.h"
+
 namespace velqora {
 namespace {
 
@@ -17,10 +19,9 @@ constexpr std::size_t header_size = signature_size + 2;
 constexpr std::size_t chunk_header_size = 5;
 constexpr std::uint8_t end_chunk = 0xFF;
 
+// A field of 1, 2 or 4 bytes.
 std::uint32_t little_endian(byte_span file, std::size_t at, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = size; i-- > 0;) value = (value << 8) | file[at + i];
-  return value;
+  return size == 1 ? file[at] : size == 2 ? u16_at(file, at) : u32_at(file, at);
 }
 
 // Where the fields of a SysEx bank chunk lie, from the chunk's data on: the
@@ -139,9 +140,8 @@ std::variant<work_file_banks, carrier_refusal> read_cakewalk_work_file(
       break;
     }
     // Lengths are 32-bit, so a chunk's end fits in 64 bits everywhere.
-    const std::uint64_t declared_end = std::uint64_t{chunk} +
-                                       chunk_header_size +
-                                       little_endian(file, chunk + 1, 4);
+    const std::uint64_t declared_end =
+        std::uint64_t{chunk} + chunk_header_size + u32_at(file, chunk + 1);
     const bool cut_by_file_end = declared_end > file.size();
     const auto end = static_cast<std::size_t>(
         std::min<std::uint64_t>(declared_end, file.size()));

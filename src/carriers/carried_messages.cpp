@@ -5,6 +5,11 @@
 
 namespace velqora {
 
+std::string hex_byte(std::uint8_t byte) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  return {digits[byte >> 4], digits[byte & 0x0F]};
+}
+
 void carried_messages::add_file_bytes(std::size_t file_offset,
                                       std::size_t size) {
   if (size == 0) return;

@@ -20,6 +20,10 @@ struct carrier_damage {
   std::string fault;
 };
 
+// A byte as two upper-case hex digits, as faults name status bytes and
+// addresses ("status F4", "address 05 00 90").
+std::string hex_byte(std::uint8_t byte);
+
 // A run of the carried stream: the file's own bytes from `file_offset` on,
 // or bytes the reader made (a DT1 frame around stored data, a message built
 // from controller writes), kept at `made_offset` and standing for the file

@@ -13,11 +13,6 @@ constexpr std::uint8_t end_of_track = 0x2F;
 
 enum class number_read { ok, cut, too_long };
 
-std::string hex_byte(std::uint8_t byte) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {digits[byte >> 4], digits[byte & 0x0F]};
-}
-
 // Walks one track's events. Every fault ends the walk: past a damaged event
 // nothing tells where the next one starts.
 class track_reader {

@@ -11,11 +11,6 @@ constexpr std::size_t controllers_per_queue = 5;
 constexpr std::size_t data_controller = 3;
 constexpr std::size_t send_controller = 4;
 
-std::string hex_byte(std::uint8_t byte) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {digits[byte >> 4], digits[byte & 0x0F]};
-}
-
 std::string queue_name(std::size_t number) {
   return "queue " + std::to_string(number + 1);
 }

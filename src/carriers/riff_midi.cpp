@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "carriers/byte_order.h"
 #include "carriers/standard_midi_file.h"
 
 namespace velqora {
@@ -12,11 +13,6 @@ namespace {
 
 constexpr std::size_t riff_header_size = 12;
 constexpr std::size_t chunk_header_size = 8;
-
-std::uint32_t little_endian(byte_span file, std::size_t at) {
-  return file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-         std::uint32_t{file[at + 3]} << 24;
-}
 
 bool has_id(byte_span file, std::size_t at, const char (&id)[5]) {
   return std::memcmp(file.data() + at, id, 4) == 0;
@@ -39,7 +35,7 @@ std::variant<carried_messages, carrier_refusal> read_riff_midi(byte_span file) {
   };
   // Writers disagree on whether the size counts the pad of an odd last
   // chunk, so only a size past the end of the file is damage.
-  const std::uint64_t riff_end = 8 + std::uint64_t{little_endian(file, 4)};
+  const std::uint64_t riff_end = 8 + std::uint64_t{u32_at(file, 4)};
   if (riff_end > file.size() + 1) {
     note(4, "the RIFF size runs past the end of the file");
   }
@@ -49,7 +45,7 @@ std::variant<carried_messages, carrier_refusal> read_riff_midi(byte_span file) {
       note(at, "the file ends inside a chunk header");
       break;
     }
-    const std::uint32_t size = little_endian(file, at + 4);
+    const std::uint32_t size = u32_at(file, at + 4);
     const std::size_t data = at + chunk_header_size;
     const bool overruns = size > file.size() - data;
     if (has_id(file, at, "data")) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "carriers/byte_order.h"
 #include "carriers/midi_track.h"
 #include "carriers/send_order.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::size_t chunk_header_size = 8;
 constexpr std::size_t header_chunk_size = chunk_header_size + 6;
-
-std::uint32_t big_endian(byte_span file, std::size_t at, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value = (value << 8) | file[at + i];
-  return value;
-}
 
 bool has_type(byte_span file, std::size_t at, const char (&type)[5]) {
   return std::memcmp(file.data() + at, type, 4) == 0;
@@ -51,7 +46,7 @@ std::vector<track_extent> find_tracks(byte_span file, std::uint64_t first_chunk,
            carrier_damage{chunk, "the file ends inside a chunk header"});
       break;
     }
-    const std::uint32_t length = big_endian(file, chunk + 4, 4);
+    const std::uint32_t length = big_endian_u32_at(file, chunk + 4);
     const bool is_track = has_type(file, chunk, "MTrk");
     // A capture that was never stopped leaves its track's length 0: the
     // track is what follows, to the end of the file.
@@ -114,16 +109,16 @@ std::variant<carried_messages, carrier_refusal> read_standard_midi_file(
   if (file.size() < header_chunk_size) {
     return carrier_refusal{"the header chunk is cut short"};
   }
-  const std::uint32_t header_length = big_endian(file, 4, 4);
+  const std::uint32_t header_length = big_endian_u32_at(file, 4);
   if (header_length < 6) {
     return carrier_refusal{"the header chunk is shorter than 6 bytes"};
   }
-  const std::uint32_t format = big_endian(file, 8, 2);
+  const std::uint32_t format = big_endian_u16_at(file, 8);
   if (format > 2) {
     return carrier_refusal{"format " + std::to_string(format) +
                            " is not a Standard MIDI File format"};
   }
-  const std::size_t named_tracks = big_endian(file, 10, 2);
+  const std::size_t named_tracks = big_endian_u16_at(file, 10);
 
   carried_messages out;
   const std::uint64_t first_chunk =

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "carriers/byte_order.h"
 #include "carriers/miles_controllers.h"
 #include "carriers/xmidi_events.h"
 
@@ -73,10 +74,7 @@ class xmidi_reader {
         position = parent.end;
         continue;
       }
-      std::uint32_t length = 0;
-      for (std::size_t i = 4; i < 8; ++i) {
-        length = (length << 8) | file_[chunk + i];
-      }
+      const std::uint32_t length = big_endian_u32_at(file_, chunk + 4);
       // Lengths are 32-bit, so a chunk's end fits in 64 bits everywhere.
       const std::uint64_t declared_end =
           chunk + chunk_header_size + std::uint64_t{length};
@@ -197,7 +195,7 @@ class xmidi_reader {
       note(chunk, "the INFO chunk is shorter than 2 bytes");
       return;
     }
-    named_songs_ = file_[data] | (std::size_t{file_[data + 1]} << 8);
+    named_songs_ = u16_at(file_, data);
   }
 
   void read_events(std::size_t begin, std::size_t end, std::size_t song) {

@@ -10,11 +10,6 @@ namespace {
 constexpr std::uint8_t meta_event = 0xFF;
 constexpr std::uint8_t end_of_track = 0x2F;
 
-std::string hex_byte(std::uint8_t byte) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {digits[byte >> 4], digits[byte & 0x0F]};
-}
-
 // Walks the events of one EVNT chunk. Every fault but a controller's ends
 // the walk: past a damaged event nothing tells where the next one starts.
 class event_reader {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "carriers/sci/little_endian.h"
+#include "carriers/byte_order.h"
 #include "carriers/sci/resource_map.h"
 #include "carriers/sci/unpack.h"
 #include "carriers/sci/volume_entry.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "carriers/sci/little_endian.h"
+#include "carriers/byte_order.h"
 
 namespace velqora {
 namespace {
