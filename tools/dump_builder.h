@@ -122,6 +122,17 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed = 1);
 // add their bytes to the current chunk. A delta time past 0FFFFFFF is
 // written in 5 bytes: a broken delta time.
 //
+// A RIFF MIDI file: "rmi" starts one, and builds the Standard MIDI File of
+// its "data" chunk from the directives after it as smf does. RIFF sizes are
+// little-endian and counted, an odd chunk gets its pad byte.
+//
+//   rmi FORMAT DIVISION [tracks=N] [length=N] [riff=N] [data=N] item...
+//                           as smf; riff= and data= give the sizes of the
+//                           RIFF chunk and of the data chunk (to make damage)
+//   riff-chunk TYPE [length=N] item...   a RIFF chunk of another type
+//                           ("LIST"), before the data chunk when given before
+//                           the first track, else after it
+//
 // A Miles XMIDI file: "xmi" starts one, and the directives after it up to
 // the next section build it. Chunk lengths are big-endian and counted, an
 // odd chunk gets its pad byte, unless an option gives a length (to make

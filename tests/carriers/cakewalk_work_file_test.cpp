@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "carrier_reading.h"
 #include "compiled_script.h"
 #include "dump_builder.h"
 
@@ -16,12 +17,7 @@ using bytes = std::vector<std::uint8_t>;
 using testing::compiled;
 
 work_file_banks read(const bytes& file) {
-  auto result = read_cakewalk_work_file(file);
-  if (const auto* refusal = std::get_if<carrier_refusal>(&result)) {
-    ADD_FAILURE() << "refused: " << refusal->reason;
-    return {};
-  }
-  return std::get<work_file_banks>(std::move(result));
+  return testing::read_or_fail<work_file_banks>(read_cakewalk_work_file(file));
 }
 
 // A file, the .syx bytes it carries, the name of its first bank, and its

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "carrier_reading.h"
 #include "compiled_script.h"
 #include "dump_builder.h"
 
@@ -16,12 +17,7 @@ using bytes = std::vector<std::uint8_t>;
 using testing::compiled;
 
 carried_messages read(const bytes& file) {
-  auto result = read_xmidi(file);
-  if (const auto* refusal = std::get_if<carrier_refusal>(&result)) {
-    ADD_FAILURE() << "refused: " << refusal->reason;
-    return {};
-  }
-  return std::get<carried_messages>(std::move(result));
+  return testing::read_or_fail<carried_messages>(read_xmidi(file));
 }
 
 // A file, the .syx bytes it carries, and its damage ("" for none).
