@@ -18,7 +18,8 @@ void append_little_endian(bytes& out, std::uint32_t value, int size) {
 }
 
 void append_text(bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  append(out, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
+                        text.size()));
 }
 
 // Each F0 ... F7 message of a raw dump of whole messages.
@@ -53,8 +54,8 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed) {
   made.dump = std::move(song.dump);
   made.song = std::move(song.song);
 
-  bytes riff = {'R', 'M', 'I', 'D'};
-  append_text(riff, "data");
+  bytes riff;
+  append_text(riff, "RMIDdata");
   append_little_endian(riff, static_cast<std::uint32_t>(made.song.size()), 4);
   append(riff, made.song);
   if (made.song.size() % 2 == 1) riff.push_back(0);
@@ -66,8 +67,8 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed) {
   // One song, a tick between messages; an interval is a byte below 80.
   bytes events = sysex_events(made.dump, 1);
   append(events, bytes{0xFF, 0x2F, 0x00});
-  bytes form = {'X', 'M', 'I', 'D'};
-  append_text(form, "EVNT");
+  bytes form;
+  append_text(form, "XMIDEVNT");
   append_big_endian(form, static_cast<std::uint32_t>(events.size()));
   append(form, events);
   if (events.size() % 2 == 1) form.push_back(0);
@@ -107,7 +108,11 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed) {
 
   // A capture never stopped: format 0, division 500, the track's length 0
   // and no end-of-track event.
-  made.capture = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4};
+  append_text(made.capture, "MThd");
+  append_big_endian(made.capture, 6);
+  for (const std::uint8_t byte : {0, 0, 0, 1, 0x01, 0xF4}) {
+    made.capture.push_back(byte);
+  }
   append_text(made.capture, "MTrk");
   append_big_endian(made.capture, 0);
   append(made.capture, sysex_events(made.dump, 0));
