@@ -199,9 +199,8 @@ class xmidi_reader {
   }
 
   void read_events(std::size_t begin, std::size_t end, std::size_t song) {
-    for (auto& fault :
-         read_xmidi_events(file_, begin, end, out_, controllers_)) {
-      note(fault.offset, song_fault(song, fault.what));
+    if (auto fault = read_xmidi_events(file_, begin, end, out_, controllers_)) {
+      note(fault->offset, song_fault(song, fault->what));
     }
   }
 

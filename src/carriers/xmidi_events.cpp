@@ -22,12 +22,10 @@ class event_reader {
         out_(out),
         controllers_(controllers) {}
 
-  std::vector<song_fault> read() {
+  std::optional<song_fault> read() {
     while (!ended_ && position_ < end_ && !stopped_) read_event();
-    if (!ended_ && !stopped_) {
-      faults_.push_back({end_, "has no end-of-track event"});
-    }
-    return std::move(faults_);
+    if (!ended_ && !stopped_) note(end_, "has no end-of-track event");
+    return std::move(first_fault_);
   }
 
  private:
@@ -88,7 +86,7 @@ class event_reader {
       read_number(event, duration, "a note duration");
     } else if ((status & 0xF0) == 0xB0 && miles_controllers::takes(first)) {
       if (auto fault = controllers_.control(first, second, status_at, out_)) {
-        faults_.push_back({status_at, std::move(*fault)});
+        note(status_at, std::move(*fault));
       }
     }
   }
@@ -111,8 +109,13 @@ class event_reader {
     return false;
   }
 
+  // Faults come in file order, so the first is the one kept.
+  void note(std::size_t offset, std::string what) {
+    if (!first_fault_) first_fault_ = song_fault{offset, std::move(what)};
+  }
+
   void stop(std::size_t offset, std::string what) {
-    faults_.push_back({offset, std::move(what)});
+    note(offset, std::move(what));
     stopped_ = true;
   }
 
@@ -121,17 +124,17 @@ class event_reader {
   std::size_t position_;
   carried_messages& out_;
   miles_controllers& controllers_;
-  std::vector<song_fault> faults_;
+  std::optional<song_fault> first_fault_;
   bool ended_ = false;
   bool stopped_ = false;
 };
 
 }  // namespace
 
-std::vector<song_fault> read_xmidi_events(byte_span file, std::size_t begin,
-                                          std::size_t end,
-                                          carried_messages& out,
-                                          miles_controllers& controllers) {
+std::optional<song_fault> read_xmidi_events(byte_span file, std::size_t begin,
+                                            std::size_t end,
+                                            carried_messages& out,
+                                            miles_controllers& controllers) {
   return event_reader(file, begin, end, out, controllers).read();
 }
 
