@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dump/timbre_name.h"
 
@@ -26,6 +27,11 @@ inline std::uint32_t big_endian_u16_at(byte_span bytes, std::size_t at) {
 
 inline std::uint32_t big_endian_u32_at(byte_span bytes, std::size_t at) {
   return big_endian_u16_at(bytes, at) << 16 | big_endian_u16_at(bytes, at + 2);
+}
+
+// Whether the four bytes at `at` are the chunk id `id` ("MThd", "RIFF").
+inline bool has_id(byte_span bytes, std::size_t at, const char (&id)[5]) {
+  return std::memcmp(bytes.data() + at, id, 4) == 0;
 }
 
 }  // namespace velqora

@@ -1,7 +1,6 @@
 #include "carriers/riff_midi.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -13,10 +12,6 @@ namespace {
 
 constexpr std::size_t riff_header_size = 12;
 constexpr std::size_t chunk_header_size = 8;
-
-bool has_id(byte_span file, std::size_t at, const char (&id)[5]) {
-  return std::memcmp(file.data() + at, id, 4) == 0;
-}
 
 }  // namespace
 

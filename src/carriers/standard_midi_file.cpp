@@ -1,7 +1,6 @@
 #include "carriers/standard_midi_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "carriers/byte_order.h"
@@ -13,10 +12,6 @@ namespace {
 
 constexpr std::size_t chunk_header_size = 8;
 constexpr std::size_t header_chunk_size = chunk_header_size + 6;
-
-bool has_type(byte_span file, std::size_t at, const char (&type)[5]) {
-  return std::memcmp(file.data() + at, type, 4) == 0;
-}
 
 std::string track_count(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " track" : " tracks");
@@ -47,7 +42,7 @@ std::vector<track_extent> find_tracks(byte_span file, std::uint64_t first_chunk,
       break;
     }
     const std::uint32_t length = big_endian_u32_at(file, chunk + 4);
-    const bool is_track = has_type(file, chunk, "MTrk");
+    const bool is_track = has_id(file, chunk, "MTrk");
     // A capture that was never stopped leaves its track's length 0: the
     // track is what follows, to the end of the file.
     const bool unfinished = is_track && length == 0;
@@ -98,7 +93,7 @@ std::vector<track_extent> find_tracks(byte_span file, std::uint64_t first_chunk,
 }  // namespace
 
 bool is_standard_midi_file(byte_span file) {
-  return file.size() >= 4 && has_type(file, 0, "MThd");
+  return file.size() >= 4 && has_id(file, 0, "MThd");
 }
 
 std::variant<carried_messages, carrier_refusal> read_standard_midi_file(

@@ -1,7 +1,6 @@
 #include "carriers/xmidi.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,6 @@ namespace {
 
 constexpr std::size_t chunk_header_size = 8;
 constexpr std::size_t form_header_size = chunk_header_size + 4;
-
-bool has_id(byte_span file, std::size_t at, const char (&id)[5]) {
-  return std::memcmp(file.data() + at, id, 4) == 0;
-}
 
 // What a chunk is to the walk.
 enum class chunk_kind { file, directory, catalog, song, events, info, other };

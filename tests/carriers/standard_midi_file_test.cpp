@@ -21,13 +21,7 @@ carried_messages read(const bytes& file) {
   return testing::read_or_fail<carried_messages>(read_standard_midi_file(file));
 }
 
-// A file, the .syx bytes it carries, and its damage ("" for none).
-struct reading_case {
-  const char* what;
-  const char* file;
-  const char* stream;
-  const char* fault;
-};
+using testing::reading_case;
 
 const reading_case reading_cases[] = {
     {"running status goes on across channel events, a SysEx ends it",
@@ -91,13 +85,7 @@ const reading_case reading_cases[] = {
 };
 
 TEST(StandardMidiFile, ReadsTheMessagesAndTheFirstDamage) {
-  for (const reading_case& c : reading_cases) {
-    SCOPED_TRACE(c.what);
-    const bytes file = compiled(c.file);
-    const carried_messages carried = read(file);
-    EXPECT_EQ(carried.bytes(file), compiled(c.stream));
-    EXPECT_EQ(carried.damage ? carried.damage->fault : "", c.fault);
-  }
+  testing::expect_readings(reading_cases, read);
 }
 
 // Three tracks' messages: A at tick 10 in track 1, B at 5 and C at 10 in

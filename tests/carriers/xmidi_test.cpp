@@ -20,13 +20,7 @@ carried_messages read(const bytes& file) {
   return testing::read_or_fail<carried_messages>(read_xmidi(file));
 }
 
-// A file, the .syx bytes it carries, and its damage ("" for none).
-struct reading_case {
-  const char* what;
-  const char* file;
-  const char* stream;
-  const char* fault;
-};
+using testing::reading_case;
 
 const reading_case reading_cases[] = {
     {"the songs of an xdir file are read one after another",
@@ -137,13 +131,7 @@ const reading_case reading_cases[] = {
 };
 
 TEST(Xmidi, ReadsTheMessagesAndTheFirstDamage) {
-  for (const reading_case& c : reading_cases) {
-    SCOPED_TRACE(c.what);
-    const bytes file = compiled(c.file);
-    const carried_messages carried = read(file);
-    EXPECT_EQ(carried.bytes(file), compiled(c.stream));
-    EXPECT_EQ(carried.damage ? carried.damage->fault : "", c.fault);
-  }
+  testing::expect_readings(reading_cases, read);
 }
 
 TEST(Xmidi, DamageAndStreamBytesNameFileOffsets) {

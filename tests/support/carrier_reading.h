@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <utility>
 #include <variant>
 
 #include "carriers/carried_messages.h"
+#include "compiled_script.h"
 
 namespace velqora::testing {
 
@@ -19,6 +21,28 @@ Result read_or_fail(Reading reading) {
     return {};
   }
   return std::get<Result>(std::move(reading));
+}
+
+// A file's script, the script of the .syx bytes it carries, and the fault of
+// its first damage ("" for none), for a table of a reader's cases.
+struct reading_case {
+  const char* what;
+  const char* file;
+  const char* stream;
+  const char* fault;
+};
+
+// Reads each case's file with `read` (the file's bytes to their
+// carried_messages) and checks the stream and the first damage.
+template <typename Read>
+void expect_readings(std::span<const reading_case> cases, Read read) {
+  for (const reading_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = compiled(c.file);
+    const carried_messages carried = read(file);
+    EXPECT_EQ(carried.bytes(file), compiled(c.stream));
+    EXPECT_EQ(carried.damage ? carried.damage->fault : "", c.fault);
+  }
 }
 
 }  // namespace velqora::testing
