@@ -44,6 +44,22 @@ void append(bytes& out, std::span<const std::uint8_t> part) {
   out.insert(out.end(), part.begin(), part.end());
 }
 
+void append_big_endian(bytes& out, std::uint32_t value, int size) {
+  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+void append_little_endian(bytes& out, std::uint32_t value, int size) {
+  for (int shift = 0; shift < 8 * size; shift += 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+void append_text(bytes& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
 bytes padded_text(std::string_view text, std::size_t width) {
   bytes out(text.begin(), text.end());
   out.resize(width, ' ');
@@ -157,10 +173,7 @@ song_and_dump synthetic_song(std::size_t size, std::uint32_t seed) {
     for (std::uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
     for (char c : {'M', 'T', 'r', 'k'})
       made.song.push_back(static_cast<std::uint8_t>(c));
-    const auto track_size = static_cast<std::uint32_t>(track.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      made.song.push_back(static_cast<std::uint8_t>(track_size >> shift));
-    }
+    append_big_endian(made.song, static_cast<std::uint32_t>(track.size()));
     made.song.insert(made.song.end(), track.begin(), track.end());
   }
   return made;

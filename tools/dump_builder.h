@@ -29,6 +29,16 @@ bytes dt1_message(const address& where, std::span<const std::uint8_t> data,
 bytes concat(std::initializer_list<bytes> parts);
 void append(bytes& out, std::span<const std::uint8_t> part);
 
+// `value` in `size` bytes, most significant first (Standard MIDI Files,
+// IFF) or least significant first (RIFF, Cakewalk, Sierra's maps).
+void append_big_endian(bytes& out, std::uint32_t value, int size = 4);
+void append_little_endian(bytes& out, std::uint32_t value, int size = 4);
+
+// The characters of `text` (a chunk id) as they stand. Out of line: GCC 12
+// at -O3 warns, wrongly, of inserting a few characters inline after a short
+// initializer list.
+void append_text(bytes& out, std::string_view text);
+
 // `text` as bytes, padded with spaces to `width` (or cut to it).
 bytes padded_text(std::string_view text, std::size_t width);
 

@@ -7,12 +7,6 @@ namespace {
 
 constexpr std::array<char, 4> track_type = {'M', 'T', 'r', 'k'};
 
-void append_big_endian(bytes& out, std::uint32_t value, int size) {
-  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
 // STATUS <length> <bytes>, the length as given when the script names one.
 void append_packet(bytes& out, std::uint8_t status,
                    std::span<const std::uint8_t> payload,
@@ -147,15 +141,13 @@ bool append_event_body(bytes& out, const directive& d, std::string& error) {
 bytes midi_file_script::finish() const {
   const bytes song = finish_song();
   if (!riff_) return song;
-  // RIFF sizes are little-endian; a chunk of odd size is padded.
+  // A chunk of odd size is padded.
   const auto append_chunk = [](bytes& out, const std::array<char, 4>& id,
                                std::span<const std::uint8_t> body,
                                std::optional<std::uint32_t> size) {
-    out.insert(out.end(), id.begin(), id.end());
-    const auto value = size.value_or(static_cast<std::uint32_t>(body.size()));
-    for (int shift = 0; shift < 32; shift += 8) {
-      out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
+    append_text(out, std::string_view(id.data(), id.size()));
+    append_little_endian(
+        out, size.value_or(static_cast<std::uint32_t>(body.size())));
     append(out, body);
     if (body.size() % 2 == 1) out.push_back(0);
   };
@@ -187,7 +179,7 @@ bytes midi_file_script::finish_song() const {
   append_big_endian(out, division_, 2);
   append(out, extra_header_);
   for (const chunk& c : chunks_) {
-    out.insert(out.end(), c.type.begin(), c.type.end());
+    append_text(out, std::string_view(c.type.data(), c.type.size()));
     append_big_endian(
         out, c.length.value_or(static_cast<std::uint32_t>(c.body.size())), 4);
     append(out, c.body);

@@ -77,8 +77,7 @@ bytes gm_patch_script::finish() const {
   bytes out = tables_.value_or(default_tables());
   const std::uint32_t length =
       length_.value_or(static_cast<std::uint32_t>(stream_.size()));
-  out.push_back(static_cast<std::uint8_t>(length));
-  out.push_back(static_cast<std::uint8_t>(length >> 8));
+  append_little_endian(out, length, 2);
   append(out, stream_);
   append(out, after_stream_);
   return out;
@@ -139,15 +138,7 @@ bool mt32_driver_script::add(const directive& d, std::string& error) {
                        std::to_string(size_) + " bytes",
                    error);
   }
-  if (size != 0 && content.size() != size) {
-    return fail_at(d.line,
-                   d.kind + " needs " + std::to_string(size) + " bytes, not " +
-                       std::to_string(content.size()),
-                   error);
-  }
-  if (parts_[which]) return fail_at(d.line, d.kind + " given twice", error);
-  parts_[which] = std::move(content);
-  return true;
+  return place_part(d, parts_[which], std::move(content), size, error);
 }
 
 bytes mt32_driver_script::finish() const {

@@ -9,16 +9,6 @@
 namespace velqora::dump_builder {
 namespace {
 
-void put_u16(bytes& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put_u32(bytes& out, std::uint32_t value) {
-  put_u16(out, value);
-  put_u16(out, value >> 16);
-}
-
 std::string numbered(std::string_view stem, unsigned number) {
   char name[32];
   std::snprintf(name, sizeof name, "%.*s.%03u", static_cast<int>(stem.size()),
@@ -62,20 +52,21 @@ bool write_header(sci_generation g, const sci_resource& r, bytes& out,
     if (r.type > 31 || r.number > 0x7FF) {
       return fail("an SCI0 volume entry holds numbers below 2048", error);
     }
-    put_u16(out, static_cast<std::uint32_t>(r.type) << 11 | r.number);
+    append_little_endian(
+        out, static_cast<std::uint32_t>(r.type) << 11 | r.number, 2);
   } else {
     const bool marked = g != sci_generation::sci21;
     out.push_back(static_cast<std::uint8_t>(r.type | (marked ? 0x80 : 0)));
-    put_u16(out, r.number);
+    append_little_endian(out, r.number, 2);
   }
   if (g >= sci_generation::sci2) {
-    put_u32(out, counted);
-    put_u32(out, r.unpacked_size);
+    append_little_endian(out, counted);
+    append_little_endian(out, r.unpacked_size);
   } else {
-    put_u16(out, counted);
-    put_u16(out, r.unpacked_size);
+    append_little_endian(out, counted, 2);
+    append_little_endian(out, r.unpacked_size, 2);
   }
-  put_u16(out, r.method);
+  append_little_endian(out, r.method, 2);
   return true;
 }
 
@@ -110,12 +101,14 @@ std::optional<bytes> entry_list_map(sci_generation g,
     if (!packed_location(e, shift, location, error)) return std::nullopt;
     if (kq5) {
       out.push_back(static_cast<std::uint8_t>(e.resource->type | 0x80));
-      put_u16(out, e.resource->number);
+      append_little_endian(out, e.resource->number, 2);
     } else {
-      put_u16(out, static_cast<std::uint32_t>(e.resource->type) << 11 |
-                       e.resource->number);
+      append_little_endian(out,
+                           static_cast<std::uint32_t>(e.resource->type) << 11 |
+                               e.resource->number,
+                           2);
     }
-    put_u32(out, location);
+    append_little_endian(out, location);
   }
   out.insert(out.end(), kq5 ? 7 : 6, 0xFF);
   return out;
@@ -135,17 +128,18 @@ std::optional<bytes> directory_map(sci_generation g,
   for (std::uint8_t type : types) {
     directory.push_back(static_cast<std::uint8_t>(
         type | (g == sci_generation::sci21 ? 0 : 0x80)));
-    put_u16(directory, static_cast<std::uint32_t>(body_start + body.size()));
+    append_little_endian(
+        directory, static_cast<std::uint32_t>(body_start + body.size()), 2);
     for (const map_entry& e : entries) {
       if (e.resource->type != type) continue;
-      put_u16(body, e.resource->number);
+      append_little_endian(body, e.resource->number, 2);
       std::uint32_t location = e.offset;
       if (g == sci_generation::sci11) {
         if (e.offset % 2 != 0 || e.offset / 2 > 0xFFFFFF) {
           error = "an SCI1.1 map names even offsets below 32 MiB";
           return std::nullopt;
         }
-        put_u16(body, e.offset / 2);
+        append_little_endian(body, e.offset / 2, 2);
         body.push_back(static_cast<std::uint8_t>(e.offset / 2 >> 16));
         continue;
       }
@@ -153,7 +147,7 @@ std::optional<bytes> directory_map(sci_generation g,
           !packed_location(e, 28, location, error)) {
         return std::nullopt;
       }
-      put_u32(body, location);
+      append_little_endian(body, location);
     }
   }
   const std::size_t size = body_start + body.size();
@@ -162,7 +156,7 @@ std::optional<bytes> directory_map(sci_generation g,
     return std::nullopt;
   }
   directory.push_back(0xFF);
-  put_u16(directory, static_cast<std::uint32_t>(size));
+  append_little_endian(directory, static_cast<std::uint32_t>(size), 2);
   append(directory, body);
   return directory;
 }

@@ -293,6 +293,19 @@ std::string line_fault(std::size_t line, std::string_view why) {
   return "line " + std::to_string(line) + ": " + std::string(why);
 }
 
+bool place_part(const directive& d, std::optional<bytes>& part, bytes content,
+                std::size_t size, std::string& error) {
+  if (size != 0 && content.size() != size) {
+    return fail_at(d.line,
+                   d.kind + " needs " + std::to_string(size) + " bytes, not " +
+                       std::to_string(content.size()),
+                   error);
+  }
+  if (part) return fail_at(d.line, d.kind + " given twice", error);
+  part = std::move(content);
+  return true;
+}
+
 bool fail_at(std::size_t line, std::string_view why, std::string& error) {
   error = line_fault(line, why);
   return false;

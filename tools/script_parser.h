@@ -46,6 +46,12 @@ std::string line_fault(std::size_t line, std::string_view why);
 // stops at its first fault.
 bool fail_at(std::size_t line, std::string_view why, std::string& error);
 
+// Keeps `content` as the part of a file that `d` gives: it must hold `size`
+// bytes (any number for 0) and come once. False on a fault, with `error`
+// set.
+bool place_part(const directive& d, std::optional<bytes>& part, bytes content,
+                std::size_t size, std::string& error);
+
 // Whether the directive belongs in game scripts only.
 bool is_game_directive(std::string_view kind);
 

@@ -66,15 +66,7 @@ bool sierra_script::add(const directive& d, std::string& error) {
     return fail_at(d.line, d.kind + " does not belong in a sierra resource",
                    error);
   }
-  if (size != 0 && content.size() != size) {
-    return fail_at(d.line,
-                   d.kind + " needs " + std::to_string(size) + " bytes, not " +
-                       std::to_string(content.size()),
-                   error);
-  }
-  if (parts_[which]) return fail_at(d.line, d.kind + " given twice", error);
-  parts_[which] = std::move(content);
-  return true;
+  return place_part(d, parts_[which], std::move(content), size, error);
 }
 
 void sierra_script::add_bytes(std::span<const std::uint8_t> part) {

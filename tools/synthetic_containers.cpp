@@ -5,23 +5,6 @@
 namespace velqora::dump_builder {
 namespace {
 
-void append_big_endian(bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
-void append_little_endian(bytes& out, std::uint32_t value, int size) {
-  for (int shift = 0; shift < 8 * size; shift += 8) {
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
-void append_text(bytes& out, std::string_view text) {
-  append(out, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                        text.size()));
-}
-
 // Each F0 ... F7 message of a raw dump of whole messages.
 template <typename Visit>
 void for_each_message(const bytes& dump, Visit visit) {

@@ -5,12 +5,6 @@
 namespace velqora::dump_builder {
 namespace {
 
-void append_little_endian(bytes& out, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) {
-    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
-}
-
 // A decimal option of `d` up to `most`; `value` stays as it is when the
 // option is not given.
 bool number_option(const directive& d, const std::string& name,

@@ -9,12 +9,6 @@
 namespace velqora::dump_builder {
 namespace {
 
-void append_big_endian(bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
 // ID <length> <data> and the pad byte an odd size needs; the length as given
 // when the script names one.
 void append_chunk(bytes& out, std::string_view id,

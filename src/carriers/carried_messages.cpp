@@ -38,16 +38,23 @@ void carried_messages::shift(std::size_t base) {
   if (damage) damage->offset += base;
 }
 
-std::size_t carried_messages::file_offset(std::size_t stream_offset) const {
+std::size_t carried_messages::run_at(std::size_t stream_offset) const {
   const auto after =
       std::upper_bound(runs_.begin(), runs_.end(), stream_offset,
                        [](std::size_t offset, const stream_run& run) {
                          return offset < run.stream_offset;
                        });
-  if (after == runs_.begin()) return stream_offset;
-  const stream_run& run = *std::prev(after);
+  return after == runs_.begin()
+             ? runs_.size()
+             : static_cast<std::size_t>(after - runs_.begin()) - 1;
+}
+
+std::size_t carried_messages::file_offset(std::size_t stream_offset) const {
+  const std::size_t index = run_at(stream_offset);
+  if (index == runs_.size()) return stream_offset;
+  const stream_run& run = runs_[index];
   const std::size_t run_end =
-      after == runs_.end() ? size_ : after->stream_offset;
+      index + 1 < runs_.size() ? runs_[index + 1].stream_offset : size_;
   return run.file_offset +
          (std::min(stream_offset, run_end) - run.stream_offset);
 }
@@ -65,23 +72,9 @@ byte_span carried_messages::run_bytes(byte_span file, std::size_t index) const {
 
 std::size_t carried_messages::copy(byte_span file, std::size_t stream_offset,
                                    std::span<std::uint8_t> into) const {
-  auto run = std::upper_bound(runs_.begin(), runs_.end(), stream_offset,
-                              [](std::size_t offset, const stream_run& r) {
-                                return offset < r.stream_offset;
-                              });
-  if (run == runs_.begin() || stream_offset >= size_) return 0;
-  std::size_t index = static_cast<std::size_t>(run - runs_.begin()) - 1;
-  std::size_t within = stream_offset - runs_[index].stream_offset;
-  std::size_t copied = 0;
-  while (copied < into.size() && index < runs_.size()) {
-    const byte_span bytes = run_bytes(file, index).subspan(within);
-    const std::size_t count = std::min(bytes.size(), into.size() - copied);
-    std::memcpy(into.data() + copied, bytes.data(), count);
-    copied += count;
-    ++index;
-    within = 0;
-  }
-  return copied;
+  carried_source source(file, *this);
+  source.seek(stream_offset);
+  return source.read(into);
 }
 
 std::vector<std::uint8_t> carried_messages::bytes(byte_span file) const {
@@ -94,17 +87,26 @@ std::size_t carried_source::read(std::span<std::uint8_t> into) {
   std::size_t copied = 0;
   const std::size_t runs = carried_.runs().size();
   while (copied < into.size() && run_ < runs) {
-    const byte_span bytes = carried_.run_bytes(file_, run_).subspan(within_);
-    const std::size_t count = std::min(bytes.size(), into.size() - copied);
-    std::memcpy(into.data() + copied, bytes.data(), count);
+    const byte_span bytes = carried_.run_bytes(file_, run_);
+    const std::size_t count =
+        std::min(bytes.size() - within_, into.size() - copied);
+    std::memcpy(into.data() + copied, bytes.data() + within_, count);
     copied += count;
     within_ += count;
-    if (within_ == carried_.run_bytes(file_, run_).size()) {
+    if (within_ == bytes.size()) {
       ++run_;
       within_ = 0;
     }
   }
   return copied;
+}
+
+void carried_source::seek(std::size_t stream_offset) {
+  run_ = stream_offset < carried_.size() ? carried_.run_at(stream_offset)
+                                         : carried_.runs().size();
+  within_ = run_ < carried_.runs().size()
+                ? stream_offset - carried_.runs()[run_].stream_offset
+                : 0;
 }
 
 }  // namespace velqora

@@ -68,6 +68,9 @@ class carried_messages {
                    std::span<std::uint8_t> into) const;
   // The whole stream as bytes, for checks and small inputs.
   std::vector<std::uint8_t> bytes(byte_span file) const;
+  // The index of the run holding stream byte `stream_offset` (the last run
+  // for one past the end); the number of runs before the first run.
+  std::size_t run_at(std::size_t stream_offset) const;
   // The bytes of run `index`.
   byte_span run_bytes(byte_span file, std::size_t index) const;
 
@@ -94,6 +97,8 @@ class carried_source final : public byte_source {
     within_ = 0;
     return true;
   }
+  // Goes on from stream byte `stream_offset`: the end when it is past it.
+  void seek(std::size_t stream_offset);
 
  private:
   byte_span file_;

@@ -32,6 +32,16 @@
     return corePromise;
   }
 
+  // The glue's JSON answer at `json`, parsed, and its memory given back.
+  function takeJson(m, json) {
+    if (!json) throw new Error('not enough memory for the result');
+    try {
+      return JSON.parse(m.UTF8ToString(json));
+    } finally {
+      m._velqora_web_free(json);
+    }
+  }
+
   // Runs the glue on `bytes`; returns the parsed JSON result.
   async function convert(bytes, fileName, options) {
     const m = await core();
@@ -42,14 +52,8 @@
       if (!dumpPtr || !namePtr) throw new Error('not enough memory for the file');
       m.HEAPU8.set(bytes, dumpPtr);
       m.HEAPU8.set(name, namePtr);
-      const json = m._velqora_web_convert(dumpPtr, bytes.length, namePtr,
-                                          name.length, options);
-      if (!json) throw new Error('not enough memory for the result');
-      try {
-        return JSON.parse(m.UTF8ToString(json));
-      } finally {
-        m._velqora_web_free(json);
-      }
+      return takeJson(m, m._velqora_web_convert(dumpPtr, bytes.length, namePtr,
+                                                name.length, options));
     } catch (e) {
       corePromise = null;
       throw e;
@@ -112,13 +116,7 @@
       try {
         if (!requestPtr) throw new Error('not enough memory for the folder');
         m.HEAPU8.set(request, requestPtr);
-        const json = m._velqora_web_convert_folder(requestPtr, request.length, 0);
-        if (!json) throw new Error('not enough memory for the result');
-        try {
-          answer = JSON.parse(m.UTF8ToString(json));
-        } finally {
-          m._velqora_web_free(json);
-        }
+        answer = takeJson(m, m._velqora_web_convert_folder(requestPtr, request.length, 0));
       } catch (e) {
         corePromise = null;
         throw e;
