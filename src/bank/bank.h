@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dump/device_memory.h"
 #include "dump/midi_channels.h"
 #include "dump/patch_list.h"
 #include "dump/rhythm_setup.h"
@@ -20,6 +21,12 @@ struct bank {
   // Keys 24 to 108.
   rhythm_key_names rhythm_keys{};
   midi_channels channels{};
+  // What the input leaves in the device's memory, for the set-up files.
+  device_memory setup{};
+  // Whether the names of timbre and patch memory were placed by address
+  // rather than taken in file order, as a device's bulk dump is read.
+  bool timbres_placed_by_address = false;
+  bool patches_placed_by_address = false;
 };
 
 }  // namespace velqora

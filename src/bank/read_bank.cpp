@@ -28,6 +28,7 @@ bank_reading read_bank(byte_source& dump, std::string title,
     if (message->area == patch_memory_area) patch_messages.add(*message);
     rhythm.apply(*message);
     channels.apply(*message);
+    result.setup.apply(*message);
   }
   if (dump.failed()) {
     reading.failure = read_failure::input_failed;
@@ -47,6 +48,8 @@ bank_reading read_bank(byte_source& dump, std::string title,
   }
   result.rhythm_keys = name_rhythm_keys(rhythm, customs);
   result.channels = channels_of(channels);
+  result.timbres_placed_by_address = timbres.placed_by_address();
+  result.patches_placed_by_address = !patch_messages.bulk_dump_shaped();
   return reading;
 }
 

@@ -35,7 +35,9 @@ std::string write_names(const bank& names, const names_format& format,
   if (drums && format.write_with_drums != nullptr) {
     return format.write_with_drums(names);
   }
-  return format.write(names);
+  std::string text = format.write(names);
+  if (format.summary != nullptr) out.say(format.summary(names) + "\n");
+  return text;
 }
 
 // Writes the definition and closes the file; a failed write leaves no
@@ -73,6 +75,15 @@ int convert(const command_line& line, const names_format& format,
   });
   if (!names) {
     if (output) discard_output(*output);
+    return exit_failed;
+  }
+  if (format.writes_setup && !names->setup.holds_data()) {
+    discard_output(*output);
+    out.print("\n\n");
+    out.log("\n");
+    out.say(
+        "The input writes nothing the MT-32 keeps: there is no set-up to "
+        "write.\n\nDONE!\n");
     return exit_failed;
   }
   const std::string text = write_names(*names, format, line.drums, out);

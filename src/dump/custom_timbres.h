@@ -41,6 +41,8 @@ class custom_timbre_collector {
   // address) and gives the names.
   custom_timbre_catalog finish(output_channels& out) const;
 
+  bool placed_by_address() const { return !all_start_slots_; }
+
  private:
   custom_timbre_catalog in_file_order_;
   std::uint64_t file_order_from_ = 0;

@@ -14,11 +14,13 @@
 #include "writers/reabank.h"
 #include "writers/reaper_notes.h"
 #include "writers/rosegarden.h"
+#include "writers/setup_midi.h"
+#include "writers/setup_syx.h"
 
 namespace velqora {
 namespace {
 
-constexpr std::array<names_format, 11> table = {{
+constexpr std::array<names_format, 13> table = {{
     {"ins", "INS", ".INS", "",
      "instrument definition; --drums adds rhythm keys",
      "Cakewalk, SONAR, Qtractor, Sekaiju, MidiEditor, JJazzLab",
@@ -52,6 +54,15 @@ constexpr std::array<names_format, 11> table = {{
      "application/gzip", write_rosegarden_device},
     {"json", "JSON", ".json", ".json", "the bank as JSON, for scripts",
      "scripts", "application/json", write_bank_json},
+    {"syx", "SYX", ".syx", ".syx",
+     "the set-up itself, for the MT-32: its SysEx data sets",
+     "SysEx librarians, amidi, MIDI-OX, MT-32 emulators",
+     "application/octet-stream", write_setup_syx, nullptr, false, true,
+     setup_syx_summary},
+    {"mid", "MID", ".mid", ".mid .midi",
+     "the set-up itself as a MIDI file, paced for every MT-32",
+     "every sequencer, MIDI players", "audio/midi", write_setup_midi, nullptr,
+     false, true, setup_midi_summary},
 }};
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -85,9 +96,15 @@ const names_format& format_of(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) {
     for (const names_format& format : table) {
-      if (!format.chosen_by.empty() &&
-          equal_ignoring_case(name.substr(dot), format.chosen_by)) {
-        return format;
+      std::string_view extensions = format.chosen_by;
+      while (!extensions.empty()) {
+        const std::size_t space = extensions.find(' ');
+        if (equal_ignoring_case(name.substr(dot),
+                                extensions.substr(0, space))) {
+          return format;
+        }
+        extensions.remove_prefix(
+            space == std::string_view::npos ? extensions.size() : space + 1);
       }
     }
   }

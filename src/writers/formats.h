@@ -21,9 +21,10 @@ struct names_format {
   // Added to an output name that holds no ".", and given to the page's
   // downloads.
   std::string_view extension;
-  // The extension that chooses this format without --format, in any case;
-  // empty for a format that shares its usual extension (.txt, .xml) with
-  // others, which without --format stays an instrument definition.
+  // The extensions that choose this format without --format, in any case,
+  // separated by spaces; empty for a format that shares its usual extension
+  // (.txt, .xml) with others, which without --format stays an instrument
+  // definition.
   std::string_view chosen_by;
   // One line for --help and the page.
   std::string_view description;
@@ -37,6 +38,12 @@ struct names_format {
   // --drums given with a name of this extension has always been taken and
   // left the file as it is; with --format it is a usage error.
   bool drums_ignored_by_extension = false;
+  // The file is the set-up itself, for the device, not names: it cannot be
+  // written from an input that writes nothing the device keeps.
+  bool writes_setup = false;
+  // A line said on the console and in the log once the file is made, where
+  // the format has one to say.
+  std::string (*summary)(const bank& names) = nullptr;
 };
 
 // Every format, the instrument definition first.
@@ -46,7 +53,7 @@ std::span<const names_format> names_formats();
 const names_format* format_named(std::string_view name);
 
 // The format that an output name's extension chooses: the row whose
-// `chosen_by` it is, in any case, or else the instrument definition (a name
+// `chosen_by` holds it, in any case, or else the instrument definition (a name
 // without an extension included). A "." in a folder's name is no extension.
 const names_format& format_of(std::string_view path);
 

@@ -1,0 +1,98 @@
+#include "writers/setup_midi.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "writers/setup_messages.h"
+
+namespace velqora {
+namespace {
+
+constexpr std::uint16_t ticks_per_quarter = 500;
+constexpr std::uint32_t microseconds_per_quarter = 500000;
+constexpr std::string_view track_name = "MT-32 set-up";
+
+void append_big_endian(std::string& out, std::uint64_t value,
+                       std::size_t bytes) {
+  for (std::size_t i = bytes; i-- > 0;) {
+    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+// A variable-length quantity: seven bits a byte, the most significant
+// first, the top bit set on all but the last.
+void append_quantity(std::string& out, std::uint64_t value) {
+  std::uint8_t groups[10];
+  std::size_t count = 0;
+  do {
+    groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  while (count-- > 0) {
+    out.push_back(static_cast<char>(groups[count] | (count > 0 ? 0x80 : 0)));
+  }
+}
+
+}  // namespace
+
+std::uint64_t setup_gap_ms(std::size_t size, bool reset) {
+  const std::uint64_t wire = (std::uint64_t{size} * 32 + 99) / 100;
+  const std::uint64_t gap = wire + 40;
+  return reset && gap < 300 ? 300 : gap;
+}
+
+std::string write_setup_midi(const bank& names) {
+  std::string track;
+  append_quantity(track, 0);
+  track.append("\xFF\x03", 2);
+  append_quantity(track, track_name.size());
+  track.append(track_name);
+  append_quantity(track, 0);
+  track.append("\xFF\x51\x03", 3);
+  append_big_endian(track, microseconds_per_quarter, 3);
+
+  std::uint64_t delta = 0;
+  for_each_setup_message(names, [&](const setup_message& message) {
+    const byte_span bytes = message.bytes();
+    append_quantity(track, delta);
+    track.push_back(static_cast<char>(bytes[0]));
+    append_quantity(track, bytes.size() - 1);
+    track.append(bytes.begin() + 1, bytes.end());
+    delta = setup_gap_ms(bytes.size(), message.reset);
+  });
+  append_quantity(track, delta);
+  track.append("\xFF\x2F\x00", 3);
+
+  std::string file("MThd", 4);
+  append_big_endian(file, 6, 4);
+  append_big_endian(file, 0, 2);  // format 0
+  append_big_endian(file, 1, 2);  // one track
+  append_big_endian(file, ticks_per_quarter, 2);
+  file.append("MTrk", 4);
+  append_big_endian(file, track.size(), 4);
+  file += track;
+  return file;
+}
+
+std::uint64_t setup_send_ms(const bank& names) {
+  std::uint64_t total = 0;
+  for_each_setup_message(names, [&](const setup_message& message) {
+    total += setup_gap_ms(message.size, message.reset);
+  });
+  return total;
+}
+
+std::string setup_midi_summary(const bank& names) {
+  std::size_t messages = 0;
+  for_each_setup_message(names, [&](const setup_message&) { ++messages; });
+  const std::uint64_t ms = setup_send_ms(names);
+  char time[48];
+  std::snprintf(time, sizeof time, "%llu.%03llu",
+                static_cast<unsigned long long>(ms / 1000),
+                static_cast<unsigned long long>(ms % 1000));
+  return "The set-up: " + std::to_string(messages) +
+         (messages == 1 ? " message, " : " messages, ") + time +
+         " s to send; start the music after it.\n";
+}
+
+}  // namespace velqora
