@@ -55,12 +55,12 @@ constexpr std::array<names_format, 13> table = {{
     {"json", "JSON", ".json", ".json", "the bank as JSON, for scripts",
      "scripts", "application/json", write_bank_json},
     {"syx", "SYX", ".syx", ".syx",
-     "the set-up itself, for the MT-32: its SysEx data sets",
+     "the set-up itself, for the MT-32: its data sets",
      "SysEx librarians, amidi, MIDI-OX, MT-32 emulators",
      "application/octet-stream", write_setup_syx, nullptr, false, true,
      setup_syx_summary},
     {"mid", "MID", ".mid", ".mid .midi",
-     "the set-up itself as a MIDI file, paced for every MT-32",
+     "the same set-up as a MIDI file, paced to send",
      "every sequencer, MIDI players", "audio/midi", write_setup_midi, nullptr,
      false, true, setup_midi_summary},
 }};
@@ -114,6 +114,7 @@ const names_format& format_of(std::string_view path) {
 std::string format_names() {
   std::string names;
   for (const names_format& format : table) {
+    if (format.writes_setup) continue;
     if (!names.empty()) names += ", ";
     names += format.name;
   }

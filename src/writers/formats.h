@@ -57,7 +57,8 @@ const names_format* format_named(std::string_view name);
 // without an extension included). A "." in a folder's name is no extension.
 const names_format& format_of(std::string_view path);
 
-// The --format names, separated by ", ", for messages.
+// The --format names of the names files, separated by ", ", for the
+// messages of a usage error; --help lists the set-up files beside them.
 std::string format_names();
 
 }  // namespace velqora

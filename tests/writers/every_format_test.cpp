@@ -35,9 +35,10 @@ constexpr holds held[] = {
     {"rosegarden", true, true}, {"json", true, true},
 };
 
+// The set-up files hold no names; their own tests read them back.
 TEST(EveryFormat, IsReadBackHere) {
   for (const names_format& format : names_formats()) {
-    if (format.name == "ins") continue;
+    if (format.name == "ins" || format.writes_setup) continue;
     bool found = false;
     for (const holds& h : held) found = found || h.format == format.name;
     EXPECT_TRUE(found) << format.name << " has no reading in these tests";
@@ -109,8 +110,8 @@ TEST(EveryFormat, ParsesWhateverTheBankHolds) {
     testing::set_memory_patch(names, 1, 1, "");
     names.rhythm_keys[11]->name = timbre_name::from_text(text);
     for (const names_format& format : names_formats()) {
+      if (format.name == "ins" || format.writes_setup) continue;
       const std::string file = format.write(names);
-      if (format.name == "ins") continue;
       const auto reading = testing::read_names_file(format.name, file);
       ASSERT_TRUE(reading.has_value()) << format.name << " [" << text << "]\n"
                                        << file;

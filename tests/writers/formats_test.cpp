@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -28,6 +29,13 @@ TEST(FormatOf, FollowsTheFileNamesExtensionInAnyCase) {
       {"bank.RGD", "rosegarden"},
       {"bank.json", "json"},
       {"bank.json.txt", "ins"},
+      {"setup.syx", "syx"},
+      {"setup.SYX", "syx"},
+      {"setup.mid", "mid"},
+      {"setup.MIDI", "mid"},
+      {"setup.mid.txt", "ins"},
+      {"setup.midx", "ins"},
+      {"setup.mi", "ins"},
       // A "." in a folder's name is no extension of the file.
       {"x.midnam/bank", "ins"},
       {"x.reabank\\bank", "ins"},
@@ -48,9 +56,14 @@ TEST(NamesFormats, EveryRowIsCompleteAndNamesAreUnique) {
     EXPECT_FALSE(format.description.empty()) << format.name;
     EXPECT_FALSE(format.readers.empty()) << format.name;
     EXPECT_NE(format.write, nullptr) << format.name;
-    if (!format.chosen_by.empty()) {
-      EXPECT_TRUE(chosen_by.insert(std::string(format.chosen_by)).second);
-      EXPECT_EQ(&format_of("bank" + std::string(format.chosen_by)), &format);
+    std::string_view extensions = format.chosen_by;
+    while (!extensions.empty()) {
+      const std::string extension(extensions.substr(0, extensions.find(' ')));
+      EXPECT_TRUE(extension.starts_with(".")) << format.name;
+      EXPECT_TRUE(chosen_by.insert(extension).second) << extension;
+      EXPECT_EQ(&format_of("bank" + extension), &format) << extension;
+      extensions.remove_prefix(
+          std::min(extensions.size(), extension.size() + 1));
     }
   }
   EXPECT_EQ(format_named("INS"), nullptr);
