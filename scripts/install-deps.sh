@@ -2,7 +2,8 @@
 # Installs what building and testing need, where it is missing, from
 # Debian's packages: the compiler, CMake, Ninja, GoogleTest, and the real
 # parsers the tests read every names file with: libxml2 (XML), zlib (the
-# gzip of a Rosegarden device) and nlohmann's JSON. With --all,
+# gzip of a Rosegarden device), nlohmann's JSON and libsmf (the set-up's
+# MIDI file, with pkg-config to find it). With --all,
 # also what CI uses besides: clang (sanitizers, fuzzing), MinGW-w64 and Wine
 # (the Windows build and its tests) and dpkg-dev (the .deb). With --web, also
 # what the web page needs (scripts/build-web.sh and tests/web/): Emscripten,
@@ -27,6 +28,8 @@ command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/libxml2/libxml/parser.h ] || missing+=(libxml2-dev)
 [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -f /usr/include/smf.h ] || missing+=(libsmf-dev)
+command -v pkg-config >/dev/null || missing+=(pkg-config)
 if $all; then
   command -v clang++ >/dev/null || missing+=(clang)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
