@@ -100,6 +100,17 @@ void warn_damage(const carried_messages& carried, std::string_view what,
   }
 }
 
+// The engine reads a game's patch 1 up to its last part, whatever follows;
+// bytes past it are named, since they may be the rest of a damaged part.
+void warn_passed_over(std::size_t bytes, std::string_view what,
+                      output_channels& out) {
+  if (bytes == 0) return;
+  out.warn("warning: " + std::string(what) + " has " + std::to_string(bytes) +
+           (bytes == 1 ? " byte after its last part; it was passed over\n"
+                       : " bytes after its last part; they were passed "
+                         "over\n"));
+}
+
 carrier_format::result as_reading(
     std::variant<carried_messages, carrier_refusal> reading) {
   if (auto* refusal = std::get_if<carrier_refusal>(&reading)) {
@@ -197,10 +208,13 @@ std::optional<carried_input> recognise_game_folder(game_files& files,
   const game_setup& setup = std::get<game_setup>(found);
   carried_input input;
   input.carrier = carried_input::kind::sierra_game_folder;
+  std::size_t passed_over = 0;
   if (setup.what == game_setup::kind::driver) {
     input.carried = mt32_driver_messages(setup.bytes);
   } else {
-    input.carried = patch_data_messages(setup.bytes, setup.base);
+    patch_data_reading reading = read_patch_data(setup.bytes, setup.base);
+    input.carried = std::move(reading.carried);
+    passed_over = reading.passed_over;
   }
   // The stream is all made bytes: the patch's data may have been unpacked.
   if (input.carried.empty() && input.carried.damage) {
@@ -211,6 +225,7 @@ std::optional<carried_input> recognise_game_folder(game_files& files,
     return std::nullopt;
   }
   warn_damage(input.carried, setup.where, out);
+  warn_passed_over(passed_over, setup.where, out);
   return accept_stream(std::move(input), "Sierra game folder",
                        "Sierra game folder: " + setup.where + ", ", out);
 }

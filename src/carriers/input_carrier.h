@@ -92,7 +92,9 @@ std::optional<carried_input> recognise_input(byte_span file,
 // The MT-32 set-up of a Sierra game's folder (see find_game_setup), said
 // on the console and in the log as "Sierra game folder: <where it was
 // found>, <n> MT-32 data sets found!". Nothing when the folder holds none or
-// it cannot be read; the reason has been given, as for a file.
+// it cannot be read; the reason has been given, as for a file. Patch 1 is
+// read as the engine reads it, up to its last part: bytes after that are
+// passed over with a warning on the diagnostics channel.
 std::optional<carried_input> recognise_game_folder(game_files& files,
                                                    output_channels& out);
 

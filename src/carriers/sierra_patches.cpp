@@ -31,6 +31,8 @@ struct resource_layout {
   std::size_t timbres = 0;
   bool more_patches = false;
   bool rhythm = false;
+  // Where the last part ends.
+  std::size_t end = 0;
 };
 
 static_assert(largest_classic_patch ==
@@ -43,27 +45,35 @@ bool has_marker(byte_span parts, std::size_t at,
          parts[at + 1] == marker[1];
 }
 
-// The classic layout, when `parts` hold exactly its parts.
-std::optional<resource_layout> classic_layout(byte_span parts) {
+// The classic layout's parts from the start of `parts`, found as the
+// driver finds them: the timbres, then the marker word after them. Nothing
+// when a part runs past the end.
+std::optional<resource_layout> classic_parts(byte_span parts) {
   if (parts.size() < first_timbre || parts[timbre_count] > max_timbres) {
     return std::nullopt;
   }
-  resource_layout layout{parts[timbre_count], false, false};
-  std::size_t end = first_timbre + timbre_size * layout.timbres;
-  if (end == parts.size()) return layout;
-  if (end > parts.size() || !has_marker(parts, end, more_patches_marker)) {
-    return std::nullopt;
+  resource_layout layout;
+  layout.timbres = parts[timbre_count];
+  layout.end = first_timbre + timbre_size * layout.timbres;
+  if (layout.end > parts.size()) return std::nullopt;
+  if (has_marker(parts, layout.end, more_patches_marker)) {
+    layout.more_patches = true;
+    layout.end += marker_size + patches_size;
+    if (layout.end > parts.size()) return std::nullopt;
   }
-  layout.more_patches = true;
-  end += marker_size + patches_size;
-  if (end == parts.size()) return layout;
-  if (end > parts.size() || !has_marker(parts, end, rhythm_marker)) {
-    return std::nullopt;
+  if (has_marker(parts, layout.end, rhythm_marker)) {
+    layout.rhythm = true;
+    layout.end += marker_size + key_map_size + partial_reserve_size;
+    if (layout.end > parts.size()) return std::nullopt;
   }
-  layout.rhythm = true;
-  end += marker_size + key_map_size + partial_reserve_size;
-  if (end == parts.size()) return layout;
-  return std::nullopt;
+  return layout;
+}
+
+// The classic layout, when `parts` hold exactly its parts.
+std::optional<resource_layout> classic_layout(byte_span parts) {
+  auto layout = classic_parts(parts);
+  if (layout && layout->end != parts.size()) return std::nullopt;
+  return layout;
 }
 
 // The later layout's tables, then the stream's length.
@@ -193,24 +203,34 @@ carried_messages sierra_patch_messages(byte_span file) {
   return patch_data_messages(file.subspan(*start), *start);
 }
 
-carried_messages patch_data_messages(byte_span data, std::size_t base) {
-  carried_messages out;
+patch_data_reading read_patch_data(byte_span data, std::size_t base) {
+  patch_data_reading out;
   // One known game's patch has a byte more than its parts; the engine reads
-  // it as the classic layout without that byte.
+  // it as the classic layout without that byte. The byte is that game's
+  // own, not damage, so it is not counted as passed over.
   constexpr std::size_t one_over = largest_classic_patch - 2 + 1;
   const byte_span classic =
       data.size() == one_over ? data.first(one_over - 1) : data;
   if (const auto layout = classic_layout(classic)) {
-    classic_messages(classic, *layout, base, out);
+    classic_messages(classic, *layout, base, out.carried);
   } else if (exact_gm_layout(data) ||
              (data.size() >= gm_stream && data.size() > one_over)) {
-    gm_messages(data, base, out);
+    gm_messages(data, base, out.carried);
+  } else if (const auto parts = classic_parts(data)) {
+    // The driver stops at the first word after the timbres that is no
+    // marker; what follows never reaches the device.
+    classic_messages(data, *parts, base, out.carried);
+    out.passed_over = data.size() - parts->end;
   } else {
-    out.damage = carrier_damage{
+    out.carried.damage = carrier_damage{
         base,
         "the patch's size fits neither layout of an MT-32 patch resource"};
   }
   return out;
+}
+
+carried_messages patch_data_messages(byte_span data, std::size_t base) {
+  return read_patch_data(data, base).carried;
 }
 
 }  // namespace velqora

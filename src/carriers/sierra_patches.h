@@ -1,6 +1,8 @@
 #ifndef VELQORA_CARRIERS_SIERRA_PATCHES_H_
 #define VELQORA_CARRIERS_SIERRA_PATCHES_H_
 
+#include <cstddef>
+
 #include "carriers/carried_messages.h"
 #include "dump/timbre_name.h"
 
@@ -9,11 +11,11 @@ namespace velqora {
 // A Sierra SCI MT-32 patch resource ("patch 1"), in either of its layouts:
 //
 // The classic one: the texts and settings, patches 1-48, a count n of at
-// most 64 timbres and the n timbres; then, optionally, the marker AB CD and
-// patches 49-96; then, only after those, optionally the marker DC BA, the
-// rhythm key map and the partial reserve. The game's driver reads the
-// markers in that order and stops at the first one missing, so a rhythm part
-// right after the timbres is no part of such a file.
+// most 64 timbres and the n timbres; then the parts the game's driver finds
+// by the word after the timbres: the marker AB CD brings patches 49-96, and
+// then the next word is read; the marker DC BA, there or directly after the
+// timbres, brings the rhythm key map and the partial reserve. Any other word
+// ends the parts.
 //
 // The later one: 1153 bytes of tables for General MIDI songs, a 16-bit
 // count n, then n bytes of raw MIDI (no delta times, running status) whose
@@ -43,10 +45,19 @@ inline constexpr std::size_t largest_sierra_resource =
 // file that is no such resource gives no messages and a damage at offset 0.
 carried_messages sierra_patch_messages(byte_span file);
 
-// The same for patch 1's data as a game's resource volume or patch file
-// holds it past its header, told apart as the engine tells the layouts
-// apart; offsets are counted from `base`. A size that fits neither layout
-// gives no messages and a damage.
+// Patch 1's data as a game's resource volume or patch file holds it past
+// its header, read as the engine reads the resource it knows as patch 1:
+// the layouts are told apart as the engine tells them apart, and bytes after
+// the classic layout's last part are passed over. Offsets are counted from
+// `base`. Data that fit neither layout give no messages and a damage.
+struct patch_data_reading {
+  carried_messages carried;
+  // How many bytes after the last part were passed over.
+  std::size_t passed_over = 0;
+};
+patch_data_reading read_patch_data(byte_span data, std::size_t base = 0);
+
+// The messages of read_patch_data.
 carried_messages patch_data_messages(byte_span data, std::size_t base = 0);
 
 }  // namespace velqora

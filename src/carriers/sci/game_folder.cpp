@@ -44,9 +44,18 @@ std::optional<game_setup> loose_patch(game_files& files,
                     std::vector<std::uint8_t>(b.begin() + start, b.end())};
 }
 
-// Whether the patch unpacked as `bytes` is a layout the driver reads.
-bool readable_patch(const std::vector<std::uint8_t>& bytes) {
-  return !patch_data_messages(bytes).damage.has_value();
+// How well the patch unpacked as `bytes` fits a layout the driver reads.
+enum class patch_fit {
+  none,
+  // The driver reads it, passing over bytes after its last part.
+  passing_over,
+  exact,
+};
+
+patch_fit fit_of(const std::vector<std::uint8_t>& bytes) {
+  const patch_data_reading reading = read_patch_data(bytes);
+  if (reading.carried.damage) return patch_fit::none;
+  return reading.passed_over == 0 ? patch_fit::exact : patch_fit::passing_over;
 }
 
 // The SCI0-format maps leave the meaning of methods 1 and 2 to the game:
@@ -114,12 +123,15 @@ std::optional<found_setup> from_volumes(game_files& files,
   }
 
   // Methods 1 and 2 of an SCI0-format map: the views' meaning first, the
-  // other when that does not give a patch the driver reads.
+  // other when that does not give a patch the driver reads. A meaning whose
+  // patch fits a layout exactly wins over one whose patch has bytes to pass
+  // over: data unpacked the wrong way rarely fit exactly.
   const bool first_meaning = map.format == sci_map_format::sci0 &&
                              sci0_meaning(files, map, volume_stem);
   std::string fault = "patch 1 in " + volume + " is stored with method " +
                       std::to_string(entry.method) +
                       ", which no MT-32 patch uses";
+  std::optional<game_setup> passing_over;
   for (const bool meaning : {first_meaning, !first_meaning}) {
     const auto method = method_meaning(map.format, entry.method, meaning);
     if (!method) continue;
@@ -128,18 +140,25 @@ std::optional<found_setup> from_volumes(game_files& files,
       fault =
           "patch 1 in " + volume + " cannot be unpacked: " + refusal->reason;
     } else {
-      auto& bytes = std::get<std::vector<std::uint8_t>>(unpacked);
-      if (readable_patch(bytes) || map.format != sci_map_format::sci0) {
-        std::string where = "patch 1 in " + volume;
-        if (*method != sci_compression::stored) {
-          where += " (" + std::string(compression_name(*method)) + ")";
-        }
-        return game_setup{game_setup::kind::patch_data, std::move(where),
-                          volume, 0, std::move(bytes)};
+      std::string where = "patch 1 in " + volume;
+      if (*method != sci_compression::stored) {
+        where += " (" + std::string(compression_name(*method)) + ")";
+      }
+      game_setup setup{
+          game_setup::kind::patch_data, std::move(where), volume, 0,
+          std::move(std::get<std::vector<std::uint8_t>>(unpacked))};
+      // Other maps' method numbers have one meaning: whatever the patch
+      // holds, it is the game's.
+      if (map.format != sci_map_format::sci0) return setup;
+      const patch_fit fit = fit_of(setup.bytes);
+      if (fit == patch_fit::exact) return setup;
+      if (fit == patch_fit::passing_over && !passing_over) {
+        passing_over = std::move(setup);
       }
     }
     if (map.format != sci_map_format::sci0) break;
   }
+  if (passing_over) return std::move(*passing_over);
   return carrier_refusal{fault};
 }
 

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "carriers/input_carrier.h"
 #include "carriers/sierra_patches.h"
 #include "compiled_script.h"
 #include "dump_builder.h"
 #include "memory_files.h"
 #include "read_file.h"
+#include "recording_channels.h"
 
 namespace velqora {
 namespace {
@@ -164,6 +166,47 @@ TEST(FindGameSetup, RefusesDamagedFolders) {
     ASSERT_NE(refusal, nullptr) << c.game;
     EXPECT_TRUE(refusal->reason.starts_with(c.reason)) << c.game << "\n"
                                                        << refusal->reason;
+  }
+}
+
+struct reading_case {
+  std::string game;         // the lines after "game", patch 1 included
+  std::string console;      // what is said of the set-up
+  std::string diagnostics;  // what is said of the bytes passed over
+};
+
+// Patch 1 read as the engine reads it: the rhythm part may follow the
+// timbres directly, and what follows the last part is passed over.
+TEST(RecogniseGameFolder, ReadsPatchOneAsTheEngineReadsIt) {
+  const std::string rhythm_only =
+      "\nsierra no-header\n"
+      "before-text \"Drums\"\n"
+      "timbres timbre:Castle timbre:Dragon\n"
+      "rhythm 7F*256\n"
+      "partial-reserve 03*9\n";
+  const reading_case cases[] = {
+      {"sci1-middle\npatch-method lzw1" + rhythm_only,
+       "Sierra game folder: patch 1 in RESOURCE.000 (LZW1), 8 MT-32 data sets "
+       "found!\n",
+       ""},
+      // An SCI0 map: the meaning of the method that leaves bytes over is
+      // taken when the other gives no patch at all.
+      {"sci0\npatch-method lzw\nfiller 1" + patch_content + "raw 00 00 00\n",
+       "Sierra game folder: patch 1 in RESOURCE.001 (LZW), 8 MT-32 data sets "
+       "found!\n",
+       "warning: patch 1 in RESOURCE.001 (LZW) has 3 bytes after its last "
+       "part; they were passed over\n"},
+      {"sci11\nexternal 1.pat only" + rhythm_only + "raw 1A\n",
+       "Sierra game folder: 1.pat, 8 MT-32 data sets found!\n",
+       "warning: 1.pat has 1 byte after its last part; it was passed over\n"},
+  };
+  for (const reading_case& c : cases) {
+    SCOPED_TRACE(c.game);
+    auto files = folder_of("game " + c.game);
+    testing::recording_channels out;
+    EXPECT_TRUE(recognise_game_folder(files, out).has_value());
+    EXPECT_EQ(out.console, c.console);
+    EXPECT_EQ(out.diagnostics, c.diagnostics);
   }
 }
 
