@@ -81,9 +81,7 @@ int convert(const command_line& line, const names_format& format,
     discard_output(*output);
     out.print("\n\n");
     out.log("\n");
-    out.say(
-        "The input writes nothing the MT-32 keeps: there is no set-up to "
-        "write.\n\nDONE!\n");
+    out.say(std::string(no_setup_reason) + "\n\nDONE!\n");
     return exit_failed;
   }
   const std::string text = write_names(*names, format, line.drums, out);

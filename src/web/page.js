@@ -23,6 +23,8 @@
   const rhythmOption = $('rhythm-option');
   const withRhythm = $('with-rhythm');
   const withRhythmLabel = $('with-rhythm-label');
+  const setupButtons = $('setup-buttons');
+  const setupNotes = $('setup-notes');
 
   // The compiled core, made on first use. An instance that failed (it ran out
   // of memory, say) is dropped and the next file gets a fresh one.
@@ -179,6 +181,8 @@
     notesList.replaceChildren();
     notesArea.hidden = true;
     downloadButtons.replaceChildren();
+    setupButtons.replaceChildren();
+    setupNotes.replaceChildren();
   }
 
   function showError(text) {
@@ -211,7 +215,7 @@
   // it reads.
   function programsOf(formats) {
     const programs = new Map();
-    for (const format of formats) {
+    for (const format of formats.filter((f) => !f.setup)) {
       for (const reader of format.readers.split(',')) {
         const program = reader.trim();
         if (!program) continue;
@@ -268,6 +272,30 @@
     if (focused && $(focused)) $(focused).focus();
   }
 
+  // The set-up itself, for the device: a button per set-up file, and what
+  // the command line says of each (how long it takes to send); or why there
+  // is none.
+  function showSetup(converted) {
+    const formats = converted.formats.filter((f) => f.setup &&
+                                                    converted.files[f.name]);
+    setupButtons.replaceChildren(...formats.map((format) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'download-' + format.name;
+      button.dataset.format = format.name;
+      button.append('Download the set-up (' + format.extension + ')');
+      return button;
+    }));
+    const notes = formats.map((f) => f.extension + ': ' +
+                                     converted.setup_notes[f.name]);
+    if (converted.setup_refusal) notes.push(converted.setup_refusal);
+    setupNotes.replaceChildren(...notes.map((note) => {
+      const li = document.createElement('li');
+      li.textContent = note;
+      return li;
+    }));
+  }
+
   function show(converted, stem) {
     errorBox.hidden = true;
     errorBox.textContent = '';
@@ -276,6 +304,7 @@
 
     fillChooser(programsOf(converted.formats));
     showDownloads();
+    showSetup(converted);
 
     patchRows.replaceChildren(tableRows(converted.patches, (p) => p.number));
     rhythmRows.replaceChildren(tableRows(converted.rhythm, (k) => k.key));
@@ -384,7 +413,7 @@
   // A button saves the file of its format that the core made for the current
   // result: the "<name>_drums" one when the rhythm box is ticked and the
   // format has it.
-  downloadButtons.addEventListener('click', (e) => {
+  function saveChosen(e) {
     const button = e.target.closest('button[data-format]');
     if (!button || !current) return;
     const format = current.formats.find((f) => f.name === button.dataset.format);
@@ -395,7 +424,9 @@
     if (!current.files[key]) return;
     saveFile(base64Bytes(current.files[key]),
              current.stem + format.extension, format.media_type);
-  });
+  }
+  downloadButtons.addEventListener('click', saveChosen);
+  setupButtons.addEventListener('click', saveChosen);
 
   // A file or a folder dropped anywhere on the page is opened like a chosen
   // one.

@@ -59,14 +59,21 @@
 //                "memory 3"),
 //    "notes": [the lines the command line writes to standard error about the
 //              dump, without their line ends],
+//    "setup_notes": {"<format>": the line the command line says once it
+//              has written that set-up file ("The set-up: N messages, ...")},
+//    "setup_refusal": why there are no set-up files ("The input writes
+//              nothing the MT-32 keeps: ..."), or "",
 //    "files": {"<format>": base64 of each file's bytes, as
 //              `velqora --format <format> <file_name> name` writes it, and
 //              "<format>_drums" for a format that --drums changes (ins),
-//              as `velqora --drums ...` writes it; none when refused},
+//              as `velqora --drums ...` writes it; none when refused, and
+//              none of the set-up files when the input writes nothing the
+//              device keeps},
 //    "formats": [{"name", "extension", "description", "readers" (programs
 //                separated by ", "), "media_type", "drums" (whether a
-//                "<name>_drums" file is given)}, ...] (the program's table
-//                of formats, in its order, refused or not)}
+//                "<name>_drums" file is given), "setup" (whether it is the
+//                set-up itself rather than names)}, ...] (the program's
+//                table of formats, in its order, refused or not)}
 // Texts come from bytes: a valid UTF-8 sequence stands as it is, any other
 // byte of 0x80 or more is read as Windows-1252 (the code page of the
 // sequencers that read .INS files), U+FFFD where that has no character. The
@@ -159,6 +166,8 @@ void append_formats(std::string& json) {
     append_json_string(json, format.media_type);
     json += ",\"drums\":";
     json += format.write_with_drums != nullptr ? "true" : "false";
+    json += ",\"setup\":";
+    json += format.writes_setup ? "true" : "false";
     json += '}';
   }
   json += ']';
@@ -176,7 +185,7 @@ std::string result_json(const std::optional<carried_input>& input,
     json += "\"refused\",\"error\":";
     append_json_string(json, lines.empty() ? "" : lines.front());
     json += ",\"title\":\"\",\"patches\":[],\"rhythm\":[],\"notes\":[";
-    json += "],\"files\":{},";
+    json += "],\"setup_notes\":{},\"setup_refusal\":\"\",\"files\":{},";
     append_formats(json);
     json += "}";
     return json;
@@ -216,8 +225,26 @@ std::string result_json(const std::optional<carried_input>& input,
     first_note = false;
     append_json_string(json, line);
   }
-  json += "],\"files\":{";
+  // What the command line says of each set-up file (how long the set-up
+  // takes to send), or why there is none.
+  const bool has_setup = names.setup.holds_data();
+  json += "],\"setup_notes\":{";
+  bool first_setup = true;
   for (const names_format& format : names_formats()) {
+    if (!has_setup || !format.writes_setup || format.summary == nullptr) {
+      continue;
+    }
+    if (!first_setup) json += ',';
+    first_setup = false;
+    append_json_string(json, format.name);
+    json += ':';
+    append_json_string(json, lines_of(format.summary(names)).front());
+  }
+  json += "},\"setup_refusal\":";
+  append_json_string(json, has_setup ? "" : no_setup_reason);
+  json += ",\"files\":{";
+  for (const names_format& format : names_formats()) {
+    if (format.writes_setup && !has_setup) continue;
     append_file(json, format.name, format.write(names));
     if (format.write_with_drums != nullptr) {
       append_file(json, std::string(format.name) + "_drums",

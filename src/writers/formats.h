@@ -46,6 +46,11 @@ struct names_format {
   std::string (*summary)(const bank& names) = nullptr;
 };
 
+// Why no set-up file is written for an input that writes nothing the
+// device keeps (only writes outside its memory, or a reset alone).
+inline constexpr std::string_view no_setup_reason =
+    "The input writes nothing the MT-32 keeps: there is no set-up to write.";
+
 // Every format, the instrument definition first.
 std::span<const names_format> names_formats();
 

@@ -1,12 +1,13 @@
 // The web page in headless Chromium, against the command-line program run on
 // the same files: the page must show and give exactly what `velqora` writes.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  buildDump, checkSetUp, choose, chooseFolder, commandLineFile, commandLineFormats,
+  binary, buildDump, checkSetUp, choose, chooseFolder, commandLineFile, commandLineFormats,
   commandLineOnFolder, coreResult, download, dropPath, fileUrl, insPatchNames,
   launchBrowser, pageDir, pageFiles, patchRows, recordReads, root, runCommandLine,
   startServer, tablePrograms, tempDir,
@@ -175,7 +176,10 @@ describe('a game folder', () => {
     for (const format of formats) {
       for (const rhythm of format.drums ? [false, true] : [false]) {
         const args = ['--format', format.name, ...(rhythm ? ['--drums'] : [])];
-        await page.selectOption('#sequencer', format.readers.split(', ')[0]);
+        // The set-up's buttons stand apart, whatever the sequencer.
+        if (!format.setup) {
+          await page.selectOption('#sequencer', format.readers.split(', ')[0]);
+        }
         if (format.drums) await page.setChecked('#with-rhythm', rhythm);
         const output = `Large Game${format.extension}`;
         const file = await download(page, `#download-${format.name}`);
@@ -301,6 +305,33 @@ describe('a refused file', () => {
   });
 });
 
+describe('the set-up for the MT-32', () => {
+  test('both files are the command line\'s, and the page says how long the set-up takes to send', async () => {
+    const { page } = await openPage();
+    await choose(page, { name: 'demo.syx', buffer: demoBytes });
+    assert.deepEqual(await page.$$eval('#setup-buttons button', (l) => l.map((b) => b.textContent)),
+                     ['Download the set-up (.syx)', 'Download the set-up (.mid)']);
+    // Not among the names files of "Your sequencer".
+    assert.equal(await page.$('#download-buttons #download-syx'), null);
+    const notes = await page.$$eval('#setup-notes li', (l) => l.map((li) => li.textContent));
+    for (const [format, extension] of [['syx', '.syx'], ['mid', '.mid']]) {
+      const file = await download(page, `#download-${format}`);
+      assert.equal(file.name, `demo${extension}`);
+      const folder = tempDir();
+      try {
+        fs.writeFileSync(path.join(folder, 'demo.syx'), demoBytes);
+        const run = spawnSync(binary, ['demo.syx', `out${extension}`], { cwd: folder, encoding: 'latin1' });
+        assert.ok(file.bytes.equals(fs.readFileSync(path.join(folder, `out${extension}`))), extension);
+        const said = run.stdout.split('\n').find((line) => line.startsWith('The set-up: '));
+        assert.ok(notes.includes(`${extension}: ${said}`), `${notes} lacks ${said}`);
+      } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    }
+    await page.close();
+  });
+});
+
 describe('"Your sequencer" and the download buttons', () => {
   test('.INS by mouse and by keyboard', async () => {
     const { page } = await openPage();
@@ -370,8 +401,9 @@ describe('"Your sequencer" and the download buttons', () => {
     const { formats } = await coreResult(page, demoBytes, 'demo.syx');
     // Each format through the first program that reads it, and a --drums
     // file with the rhythm box ticked.
-    const cases = formats.flatMap((format) => [false, ...(format.drums ? [true] : [])]
-      .map((rhythm) => ({ format, rhythm })));
+    const cases = formats.filter((f) => !f.setup)
+      .flatMap((format) => [false, ...(format.drums ? [true] : [])]
+        .map((rhythm) => ({ format, rhythm })));
     assert.ok(formats.find((f) => f.name === 'ins').drums);
     for (const { format, rhythm } of cases) {
       const args = ['--format', format.name, ...(rhythm ? ['--drums'] : [])];
@@ -435,11 +467,35 @@ describe('every dump the end-to-end cases use', () => {
         assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
         const ins = await download(page, '#download-ins');
         assert.ok(ins.bytes.equals(cli.ins), `${script}: the .INS differs`);
+        await checkSetupDownloads(page, { built, folder, bytes, name, stem });
       }
       await page.close();
     });
   }
 });
+
+// The set-up files: each download the command line's file byte for byte,
+// each note its console line; none, and the command line's reason, where
+// it writes none.
+async function checkSetupDownloads(page, { built, folder, bytes, name, stem }) {
+  for (const [format, extension] of [['syx', '.syx'], ['mid', '.mid']]) {
+    const output = `setup${extension}`;
+    const cli = folder
+      ? commandLineOnFolder(built, ['--format', format], output)
+      : { file: commandLineFile(bytes, name, ['--format', format], output) };
+    const id = `#download-${format}`;
+    if (!cli.file) {
+      assert.equal(await page.$(id), null, `${name}: ${format}`);
+      assert.deepEqual(await page.$$eval('#setup-notes li', (l) => l.map((li) => li.textContent)),
+                       ['The input writes nothing the MT-32 keeps: there is no set-up to write.']);
+      continue;
+    }
+    assert.equal(await page.textContent(id), `Download the set-up (${extension})`);
+    const file = await download(page, id);
+    assert.equal(file.name, `${folder ? stem : name.slice(0, -'.syx'.length)}${extension}`);
+    assert.ok(file.bytes.equals(cli.file), `${name}: the ${extension} differs`);
+  }
+}
 
 describe('the page opened from file://', () => {
   test('converts the example dump and asks for nothing but its own files', async (t) => {

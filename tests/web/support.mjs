@@ -276,7 +276,8 @@ export function coreResult(page, dumpBytes, name) {
 // The programs of "Your sequencer" as the table gives them: each reader of a
 // format once, in the table's order.
 export function tablePrograms(formats) {
-  return [...new Set(formats.flatMap((f) => f.readers.split(', ')))];
+  return [...new Set(formats.filter((f) => !f.setup)
+    .flatMap((f) => f.readers.split(', ')))];
 }
 
 // The rows of #patches as [number, name, source] texts.

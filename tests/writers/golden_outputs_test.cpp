@@ -16,10 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The format of an expected file: the one its extension chooses, or Domino's
-// for an .xml (no other format is written under that name).
+// The format of an expected names file: the one its extension chooses, or
+// Domino's for an .xml (no other format is written under that name). The
+// set-up files hold no names; their own tests read them.
 std::string_view format_of_expected(const fs::path& path) {
-  const std::string_view chosen = format_of(path.string()).name;
+  const names_format& format = format_of(path.string());
+  if (format.writes_setup) return "";
+  const std::string_view chosen = format.name;
   if (chosen != "ins") return chosen;
   return path.extension() == ".xml" ? "domino" : "";
 }
