@@ -2,7 +2,8 @@
 # Whole-process figures: velqora against cat, which starts a process and
 # streams the same file, on
 #   typical   the bundled example dump (17 KB);
-#   256MiB    a synthetic dump of back-to-back messages with noise between;
+#   256MiB    a synthetic dump of back-to-back messages with noise between,
+#             to a names file and to each set-up file (.syx, .mid);
 #   8GiB      an MT-32 header, then zeros: one message of 8 GiB (a sparse
 #             file, so it needs no disk);
 # and the refusal of a 4 GiB file that is no dump (zeros, sparse) against
@@ -24,7 +25,7 @@ truncate -s 8G 8GiB.syx
 truncate -s 4G 4GiB.bin
 head -c 1024 /dev/zero >1KiB.bin
 
-clean='rm -f out.INS log.txt'
+clean='rm -f out.INS out.syx out.mid log.txt'
 # A refusal exits with 1: its figure counts all the same.
 peak_kib() { { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
 medians() {
@@ -36,21 +37,26 @@ PY
 
 printf '| input | velqora | cat | velqora / cat | goal | peak RSS velqora | peak RSS cat |\n'
 printf '|---|---|---|---|---|---|---|\n'
-for dump in typical 256MiB 8GiB; do
+# The set-up files of the 256 MiB dump cost what its names file does.
+for run in "typical out" "256MiB out" "256MiB out.syx" "256MiB out.mid" \
+  "8GiB out"; do
+  read -r dump output <<<"$run"
   file="$dump.syx"
+  name=$dump
+  [ "$output" != out ] && name="$dump to ${output#out}"
   runs=10 warmup=3 goal=2
   [ "$dump" = typical ] && runs=300 && goal=1.5
   [ "$dump" = 8GiB ] && runs=5 && warmup=2
   hyperfine -N --style none --warmup "$warmup" --runs "$runs" \
     --export-json "$dump.json" \
-    --prepare "$clean" -n velqora "$build/velqora $file out" \
+    --prepare "$clean" -n velqora "$build/velqora $file $output" \
     --prepare "$clean" -n cat "cat $file" >/dev/null 2>&1
   eval "$clean"
-  rss_velqora=$(peak_kib "$build/velqora" "$file" out)
+  rss_velqora=$(peak_kib "$build/velqora" "$file" "$output")
   eval "$clean"
   rss_cat=$(peak_kib cat "$file")
   read -r v c <<<"$(medians "$dump.json")"
-  python3 - "$dump" "$v" "$c" "$goal" "$rss_velqora" "$rss_cat" <<'PY'
+  python3 - "$name" "$v" "$c" "$goal" "$rss_velqora" "$rss_cat" <<'PY'
 import sys
 name, v, c, goal, rv, rc = sys.argv[1:]
 v, c = float(v), float(c)

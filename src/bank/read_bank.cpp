@@ -9,7 +9,8 @@
 namespace velqora {
 
 bank_reading read_bank(byte_source& dump, std::string title,
-                       output_channels& out, std::size_t journal_limit) {
+                       output_channels& out, std::size_t journal_limit,
+                       bool keep_setup) {
   const auto& presets = preset_timbres();
   bank_reading reading;
   bank& result = reading.names;
@@ -28,7 +29,7 @@ bank_reading read_bank(byte_source& dump, std::string title,
     if (message->area == patch_memory_area) patch_messages.add(*message);
     rhythm.apply(*message);
     channels.apply(*message);
-    result.setup.apply(*message);
+    if (keep_setup) result.setup.apply(*message);
   }
   if (dump.failed()) {
     reading.failure = read_failure::input_failed;
@@ -59,10 +60,12 @@ bank read_bank(byte_span dump, std::string title, output_channels& out) {
 }
 
 bank read_bank(const carried_input& input, std::string title,
-               output_channels& out) {
+               output_channels& out, bool keep_setup) {
   file_offset_channels in_file_terms(input.carried, out);
   carried_source messages = input.messages();
-  return read_bank(messages, std::move(title), in_file_terms).names;
+  return read_bank(messages, std::move(title), in_file_terms,
+                   default_journal_limit, keep_setup)
+      .names;
 }
 
 }  // namespace velqora

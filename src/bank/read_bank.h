@@ -38,9 +38,14 @@ struct bank_reading {
 // in more pieces than `journal_limit` bytes keep. Nothing is said on any
 // channel before the first walk is over, so a failed read leaves the console
 // and the log as they were.
+//
+// What the dump leaves in the device's memory (the bank's `setup`) is kept
+// only with `keep_setup`: copying every data set's bytes costs a large dump
+// a quarter of its time, which a names file has no use for.
 bank_reading read_bank(byte_source& dump, std::string title,
                        output_channels& out,
-                       std::size_t journal_limit = default_journal_limit);
+                       std::size_t journal_limit = default_journal_limit,
+                       bool keep_setup = true);
 
 // The same for a dump in memory, which can always be read again.
 bank read_bank(byte_span dump, std::string title, output_channels& out);
@@ -48,7 +53,7 @@ bank read_bank(byte_span dump, std::string title, output_channels& out);
 // The same for the messages of an input file in memory, whatever carried
 // them: notes about them name offsets in that file.
 bank read_bank(const carried_input& input, std::string title,
-               output_channels& out);
+               output_channels& out, bool keep_setup = true);
 
 }  // namespace velqora
 

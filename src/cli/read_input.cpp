@@ -39,7 +39,7 @@ bool names_game_folder(std::string_view first_argument) {
 // patch file would be.
 std::optional<bank> read_game_folder(
     std::string_view first_argument, console_log& out,
-    const std::function<bool()>& before_reading) {
+    const std::function<bool()>& before_reading, bool keep_setup) {
   folder_files files{std::string(first_argument)};
   if (!files.listed()) {
     out.error_naming("Cannot read \"", first_argument,
@@ -60,16 +60,17 @@ std::optional<bank> read_game_folder(
   std::string title =
       derive_bank_title(carried->title_bytes(), logged_name(name), out);
   if (!before_reading()) return std::nullopt;
-  return read_bank(*carried, std::move(title), out);
+  return read_bank(*carried, std::move(title), out, keep_setup);
 }
 
 }  // namespace
 
-std::optional<bank> read_input_bank(
-    std::string_view first_argument, console_log& out,
-    const std::function<bool()>& before_reading) {
+std::optional<bank> read_input_bank(std::string_view first_argument,
+                                    console_log& out,
+                                    const std::function<bool()>& before_reading,
+                                    bool keep_setup) {
   if (names_game_folder(first_argument)) {
-    return read_game_folder(first_argument, out, before_reading);
+    return read_game_folder(first_argument, out, before_reading, keep_setup);
   }
   auto input = load_dump(first_argument, out);
   if (!input) return std::nullopt;
@@ -130,9 +131,10 @@ std::optional<bank> read_input_bank(
 
   bank_reading reading;
   if (carried) {
-    reading.names = read_bank(*carried, std::move(title), out);
+    reading.names = read_bank(*carried, std::move(title), out, keep_setup);
   } else {
-    reading = read_bank(head, std::move(title), out);
+    reading = read_bank(head, std::move(title), out, default_journal_limit,
+                        keep_setup);
   }
   if (reading.failure != read_failure::none) {
     report_read_failure(*input, reading.failure, out);

@@ -16,10 +16,11 @@ namespace velqora {
 // read. `before_reading` runs once the title is known and before the reading
 // proper (a conversion creates its output there); when it returns false the
 // run ends. Nothing when the run ended or was refused; what happened has
-// been reported.
-std::optional<bank> read_input_bank(
-    std::string_view first_argument, console_log& out,
-    const std::function<bool()>& before_reading);
+// been reported. The bank's `setup` is read only with `keep_setup`.
+std::optional<bank> read_input_bank(std::string_view first_argument,
+                                    console_log& out,
+                                    const std::function<bool()>& before_reading,
+                                    bool keep_setup);
 
 }  // namespace velqora
 

@@ -69,10 +69,13 @@ int convert(const command_line& line, const names_format& format,
           logged_name(line.input) + "\"\n\n");
 
   std::optional<output_file> output;
-  const auto names = read_input_bank(line.input, out, [&] {
-    output = resolve_output_path(line.output, format, out);
-    return output.has_value();
-  });
+  const auto names = read_input_bank(
+      line.input, out,
+      [&] {
+        output = resolve_output_path(line.output, format, out);
+        return output.has_value();
+      },
+      format.writes_setup);
   if (!names) {
     if (output) discard_output(*output);
     return exit_failed;
@@ -95,7 +98,8 @@ int convert(const command_line& line, const names_format& format,
 // shows what a conversion of it would.
 int list(const command_line& line, console_log& out) {
   out.hold_console();
-  const auto names = read_input_bank(line.input, out, [] { return true; });
+  const auto names = read_input_bank(
+      line.input, out, [] { return true; }, false);
   if (!names) {
     out.release_console();
     return exit_failed;

@@ -78,9 +78,7 @@ class device_memory {
  public:
   void apply(const dt1_message& message);
 
-  bool written(std::size_t image_offset) const {
-    return written_[image_offset] != 0;
-  }
+  bool written(std::size_t image_offset) const;
   std::uint8_t value(std::size_t image_offset) const {
     return values_[image_offset];
   }
@@ -96,8 +94,19 @@ class device_memory {
   }
 
  private:
+  // Copies `data` to the image from `image_offset` on and marks it written.
+  void store(std::size_t image_offset, byte_span data);
+  // The part of a write from area offset `from` that lands in `layout`,
+  // a region of one piece.
+  void store_in(const region_layout& layout, std::size_t from, byte_span data);
+
+  // Every byte of a large dump passes through here: the written marks are
+  // bits, set a word at a time.
   std::array<std::uint8_t, device_image_size> values_{};
-  std::array<std::uint8_t, device_image_size> written_{};
+  std::array<std::uint64_t, (device_image_size + 63) / 64> written_{};
+  // Timbre slots written whole, one bit a slot: the usual write, marked at
+  // the cost of one bit.
+  std::uint64_t whole_timbres_ = 0;
   bool holds_data_ = false;
   bool resets_ = false;
   bool first_seen_ = false;

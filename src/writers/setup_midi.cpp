@@ -1,6 +1,5 @@
 #include "writers/setup_midi.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "writers/setup_messages.h"
@@ -86,10 +85,9 @@ std::string setup_midi_summary(const bank& names) {
   std::size_t messages = 0;
   for_each_setup_message(names, [&](const setup_message&) { ++messages; });
   const std::uint64_t ms = setup_send_ms(names);
-  char time[48];
-  std::snprintf(time, sizeof time, "%llu.%03llu",
-                static_cast<unsigned long long>(ms / 1000),
-                static_cast<unsigned long long>(ms % 1000));
+  std::string millis = std::to_string(ms % 1000);
+  millis.insert(0, 3 - millis.size(), '0');
+  const std::string time = std::to_string(ms / 1000) + "." + millis;
   return "The set-up: " + std::to_string(messages) +
          (messages == 1 ? " message, " : " messages, ") + time +
          " s to send; start the music after it.\n";
