@@ -1,9 +1,13 @@
 #include "dump_builder.h"
 
 #include <cstddef>
+#include <map>
+#include <span>
+#include <string>
 #include <variant>
 
 #include "midi_file_script.h"
+#include "pak_script.h"
 #include "sci_game_script.h"
 #include "script_parser.h"
 #include "sierra_script.h"
@@ -188,10 +192,17 @@ class script_compiler {
   explicit script_compiler(std::string& error) : error_(error) {}
 
   bool add(const directive& d) {
-    if (d.kind == "game") {
+    if (d.kind == "game" || d.kind == "folder") {
       return fail_at(d.line,
-                     "a game script makes a folder: compile it with "
-                     "compile_game_script",
+                     "a " + d.kind +
+                         " script makes a folder: compile it with "
+                         "compile_game_script",
+                     error_);
+    }
+    if (d.kind == "file") {
+      return fail_at(d.line,
+                     "file belongs in a folder script, which starts with "
+                     "folder",
                      error_);
     }
     if (is_game_directive(d.kind)) {
@@ -200,6 +211,13 @@ class script_compiler {
                          " belongs in a game script, which starts with "
                          "game and makes a folder",
                      error_);
+    }
+    // A pak holds every directive after it, sections too.
+    if (auto* archive = std::get_if<pak_script>(&section_)) {
+      return archive->add(d, error_);
+    }
+    if (d.kind == "member") {
+      return fail_at(d.line, "member needs a pak section", error_);
     }
     if (is_section(d.kind)) {
       if (!close()) return false;
@@ -247,6 +265,10 @@ class script_compiler {
       auto built = work->finish(error_);
       if (!built) return false;
       part = std::move(*built);
+    } else if (const auto* archive = std::get_if<pak_script>(&section_)) {
+      auto built = archive->finish(error_);
+      if (!built) return false;
+      part = std::move(*built);
     }
     out_.insert(out_.end(), part.begin(), part.end());
     section_ = std::monostate{};
@@ -258,7 +280,7 @@ class script_compiler {
  private:
   static bool is_section(std::string_view kind) {
     return kind == "smf" || kind == "rmi" || kind == "sierra" ||
-           kind == "xmi" || kind == "wrk";
+           kind == "xmi" || kind == "wrk" || kind == "pak";
   }
 
   bool open(const directive& d) {
@@ -274,10 +296,14 @@ class script_compiler {
       auto song = xmi_script::open(d, error_);
       if (!song) return false;
       section_ = std::move(*song);
-    } else {
+    } else if (d.kind == "wrk") {
       auto work = wrk_script::open(d, error_);
       if (!work) return false;
       section_ = std::move(*work);
+    } else {
+      auto archive = pak_script::open(d, error_);
+      if (!archive) return false;
+      section_ = std::move(*archive);
     }
     return true;
   }
@@ -285,9 +311,73 @@ class script_compiler {
   std::string& error_;
   bytes out_;
   std::variant<std::monostate, midi_file_script, sierra_script, xmi_script,
-               wrk_script>
+               wrk_script, pak_script>
       section_;
 };
+
+// A file's path in a folder script: names joined by "/", none empty, "." or
+// "..", so that the file stays inside the folder.
+bool is_relative_path(std::string_view path) {
+  if (path.empty() || path.find('\\') != path.npos) return false;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    if (name.empty() || name == "." || name == "..") return false;
+    if (slash == path.npos) break;
+    path.remove_prefix(slash + 1);
+    if (path.empty()) return false;
+  }
+  return true;
+}
+
+// A folder script, whose first directive is folder: each file directive
+// starts a file that the directives after it, up to the next file, fill as
+// a file script would.
+std::optional<game_files> compile_folder_script(
+    std::span<const directive> directives, std::string& error) {
+  game_files files;
+  std::map<std::string, std::size_t> lines;
+  std::size_t at = 1;
+  while (at < directives.size()) {
+    const directive& file = directives[at];
+    if (file.kind != "file") {
+      fail_at(file.line, file.kind + " needs a file", error);
+      return std::nullopt;
+    }
+    const std::string& path = file.arguments[0];
+    if (!is_relative_path(path)) {
+      fail_at(file.line, "file needs a PATH of names joined by /", error);
+      return std::nullopt;
+    }
+    std::size_t next = at + 1;
+    for (; next < directives.size() && directives[next].kind != "file";
+         ++next) {
+      if (directives[next].kind == "folder") {
+        fail_at(directives[next].line,
+                "folder comes once, as the first directive", error);
+        return std::nullopt;
+      }
+    }
+    auto content =
+        compile_directives(directives.subspan(at + 1, next - at - 1), error);
+    if (!content) return std::nullopt;
+    if (!files.emplace(path, std::move(*content)).second) {
+      fail_at(file.line, path + " given twice", error);
+      return std::nullopt;
+    }
+    lines[path] = file.line;
+    at = next;
+  }
+  // A file named as the folder of another cannot be written out.
+  for (const auto& [path, line] : lines) {
+    const auto inside = files.lower_bound(path + "/");
+    if (inside != files.end() && inside->first.starts_with(path + "/")) {
+      fail_at(line, path + " is the folder of " + inside->first, error);
+      return std::nullopt;
+    }
+  }
+  return files;
+}
 
 }  // namespace
 
@@ -299,16 +389,21 @@ bytes variable_length(std::uint32_t value) {
   return out;
 }
 
-std::optional<bytes> compile_script(std::string_view script,
-                                    std::string& error) {
-  const auto directives = parse_script(script, error);
-  if (!directives) return std::nullopt;
+std::optional<bytes> compile_directives(std::span<const directive> directives,
+                                        std::string& error) {
   script_compiler compiler(error);
-  for (const directive& d : *directives) {
+  for (const directive& d : directives) {
     if (!compiler.add(d)) return std::nullopt;
   }
   if (!compiler.close()) return std::nullopt;
   return compiler.take();
+}
+
+std::optional<bytes> compile_script(std::string_view script,
+                                    std::string& error) {
+  const auto directives = parse_script(script, error);
+  if (!directives) return std::nullopt;
+  return compile_directives(*directives, error);
 }
 
 bool is_game_script(std::string_view script) {
@@ -322,7 +417,7 @@ bool is_game_script(std::string_view script) {
     if (start == line.npos || line[start] == '#') continue;
     const std::string_view word =
         line.substr(start, line.find_first_of(" \t\r#", start) - start);
-    return word == "game";
+    return word == "game" || word == "folder";
   }
   return false;
 }
@@ -331,8 +426,13 @@ std::optional<game_files> compile_game_script(std::string_view script,
                                               std::string& error) {
   const auto directives = parse_script(script, error);
   if (!directives) return std::nullopt;
+  if (!directives->empty() && directives->front().kind == "folder") {
+    return compile_folder_script(*directives, error);
+  }
   if (directives->empty() || directives->front().kind != "game") {
-    error = "a game script starts with game GENERATION";
+    error =
+        "a game script starts with game GENERATION, a folder script with "
+        "folder";
     return std::nullopt;
   }
   auto game = game_script::open(directives->front(), error);

@@ -211,20 +211,57 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed = 1);
 // data, counted in its size); before any chunk, to the file after the
 // header. A chunk's length is counted unless "length=N" gives one.
 //
-// A game script, whose first directive is game, compiles to a folder
-// instead (compile_game_script); compile_script refuses it.
+// A Westwood PAK archive: "pak" starts one, and it holds every directive
+// after it, to the end of the script (or of the file, in a folder script).
+// Offsets are 32-bit and count from the archive's first byte.
+//
+//   pak [big-endian] [end=zero|size|name|first]
+//                           the index: each member's offset and NUL-
+//                           terminated name, in script order, then its
+//                           ending: zero, four zero bytes (as Kyrandia
+//                           writes it; unless given); size, the offset of
+//                           the file's end; name, the offset of the file's
+//                           end and an empty name; first, nothing, the
+//                           index reaches the first member. big-endian:
+//                           the offsets of the Amiga releases
+//   member NAME [offset=N]  a member, its content right after the one
+//                           before; offset= gives the offset the index
+//                           names (to make damage)
+//
+// A member's content is what the directives after it make up to the next
+// member, as a script of its own would: loose bytes and whole sections
+// (smf, rmi, xmi, wrk, sierra), but no pak.
+//
+// A game script, whose first directive is game, and a folder script, whose
+// first directive is folder, compile to a folder instead
+// (compile_game_script); compile_script refuses them.
 //
 // On a fault, nothing, and `error` says where and why.
 std::optional<bytes> compile_script(std::string_view script,
                                     std::string& error);
 
-// The files of a folder: name -> bytes.
+// The files of a folder: name -> bytes; a name holding "/" is that of a
+// file in a sub-folder.
 using game_files = std::map<std::string, bytes>;
 
-// Whether the script's first directive is game.
+// Whether the script makes a folder: its first directive is game or folder.
 bool is_game_script(std::string_view script);
 
-// Compiles a game script: a Sierra SCI game folder holding the MT-32 set-up
+// Compiles a script that makes a folder: a folder script or a game script.
+//
+// A folder script holds files that file scripts make, a PAK archive or a
+// song each, say:
+//
+//   folder                  first
+//   file PATH               a file, filled by the directives after it up to
+//                           the next file as compile_script fills a file (a
+//                           file without any is empty); PATH is names joined
+//                           by "/", the folders holding the file:
+//                           SOUND/INTRO.XMI
+//
+// Its names in game_files are the paths.
+//
+// A game script: a Sierra SCI game folder holding the MT-32 set-up
 // as patch 1 in a resource map and volumes, as a loose patch file, or in
 // MT32.DRV. The script's lines are those of compile_script.
 //

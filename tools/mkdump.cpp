@@ -1,7 +1,8 @@
 // velqora_mkdump SCRIPT OUTPUT: compiles a dump script (see dump_builder.h)
 // into a SysEx file, a Standard MIDI File or a Sierra patch resource; a game
-// script (first directive: game) into a new folder OUTPUT holding the game's
-// files.
+// script (first directive: game) or a folder script (first directive:
+// folder) into a new folder OUTPUT holding its files, in sub-folders where
+// their names hold "/".
 // velqora_mkdump --synthetic BYTES OUTPUT: writes a synthetic dump of that
 // size for measuring.
 // velqora_mkdump --synthetic-song BYTES SONG DUMP: the messages of such a
@@ -33,7 +34,8 @@ bool write_new(const char* path, const velqora::dump_builder::bytes& dump) {
   return (std::fclose(out) == 0) && written;
 }
 
-// A folder that did not exist, holding the files.
+// A folder that did not exist, holding the files; a name with "/" puts its
+// file into sub-folders, made as needed.
 bool write_folder(const char* path,
                   const velqora::dump_builder::game_files& files) {
   std::error_code error;
@@ -42,8 +44,14 @@ bool write_folder(const char* path,
     return false;
   }
   for (const auto& [name, content] : files) {
-    const std::string file = (std::filesystem::path(path) / name).string();
-    if (!write_new(file.c_str(), content)) return false;
+    const std::filesystem::path file = std::filesystem::path(path) / name;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) {
+      std::cerr << "velqora_mkdump: cannot create folder "
+                << file.parent_path().string() << "\n";
+      return false;
+    }
+    if (!write_new(file.string().c_str(), content)) return false;
   }
   return true;
 }

@@ -56,6 +56,12 @@ constexpr shape shapes[] = {
     {"wrk-chunk", "ID", true},
     {"sysex-bank", "KIND BANK NAME", true, false, true, false, 0,
      "autosend port= size="},
+    // Westwood PAK archives.
+    {"pak", "", false, false, false, false, 0, "big-endian end="},
+    {"member", "NAME", false, false, false, false, 0, "offset="},
+    // Folders of file scripts (see compile_game_script).
+    {"folder", "", false, false, false},
+    {"file", "PATH", false, false, false},
     // Game folders (see compile_game_script).
     {"game", "GENERATION", false, false, false},
     {"patch-method", "METHOD", false, false, false, false, 0, "ascii dict="},
@@ -78,7 +84,7 @@ constexpr shape shapes[] = {
     {"program-map", ""},
 };
 
-constexpr std::size_t first_game_shape = 32;
+constexpr std::size_t first_game_shape = 36;
 static_assert(shapes[first_game_shape].kind == "game");
 
 // Whether `word` is one of the options of `s`: the name of a flag, or the

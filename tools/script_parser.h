@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ struct directive {
 // On a fault, nothing, and `error` says where and why.
 std::optional<std::vector<directive>> parse_script(std::string_view script,
                                                    std::string& error);
+
+// The bytes of a file script's directives (see compile_script): what a
+// script, a pak member or a folder script's file holds. On a fault,
+// nothing, and `error` says where and why.
+std::optional<bytes> compile_directives(std::span<const directive> directives,
+                                        std::string& error);
 
 // "line N: why".
 std::string line_fault(std::size_t line, std::string_view why);
