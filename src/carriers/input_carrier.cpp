@@ -7,11 +7,13 @@
 #include <variant>
 
 #include "carriers/cakewalk_work_file.h"
+#include "carriers/folder_search.h"
 #include "carriers/mt32_driver.h"
 #include "carriers/riff_midi.h"
 #include "carriers/sci/game_folder.h"
 #include "carriers/sierra_patches.h"
 #include "carriers/standard_midi_file.h"
+#include "carriers/westwood_pak.h"
 #include "carriers/xmidi.h"
 #include "dump/message_scan.h"
 #include "dump/signatures.h"
@@ -85,13 +87,6 @@ std::optional<carried_input> accept_stream(carried_input input,
   return input;
 }
 
-std::optional<carried_input> accept_stream(carried_input input,
-                                           std::string_view carrier,
-                                           output_channels& out) {
-  return accept_stream(std::move(input), carrier,
-                       std::string(carrier) + " with ", out);
-}
-
 void warn_damage(const carried_messages& carried, std::string_view what,
                  output_channels& out) {
   if (const auto& damage = carried.damage) {
@@ -159,6 +154,34 @@ const carrier_format* find_carrier(byte_span head) {
 
 std::optional<carried_input> recognise_input(byte_span file,
                                              output_channels& out) {
+  return recognise_input(file, out, "");
+}
+
+std::optional<carried_count> count_carried_data_sets(byte_span file) {
+  carried_input input;
+  input.file = file;
+  std::string_view name = "SysEx dump";
+  if (!starts_with_dump_header(file)) {
+    const carrier_format* format = find_carrier(file);
+    if (format == nullptr && is_sierra_patch_resource(file)) {
+      format = &sierra_resource_format;
+    }
+    if (format == nullptr) return std::nullopt;
+    auto reading = format->read(file);
+    auto* read = std::get_if<carrier_reading>(&reading);
+    if (read == nullptr) return std::nullopt;
+    input.carried = std::move(read->carried);
+    name = format->name;
+  } else {
+    input.carried.add_file_bytes(0, file.size());
+  }
+  std::size_t first = 0;
+  return carried_count{name, count_data_sets(input, first)};
+}
+
+std::optional<carried_input> recognise_input(byte_span file,
+                                             output_channels& out,
+                                             std::string_view found_prefix) {
   carried_input input;
   input.file = file;
   const carrier_format* format =
@@ -180,7 +203,14 @@ std::optional<carried_input> recognise_input(byte_span file,
     input.carried = std::move(read.carried);
     input.bank_name = std::move(read.bank_name);
     warn_damage(input.carried, "the " + std::string(format->name), out);
-    return accept_stream(std::move(input), format->name, out);
+    return accept_stream(
+        std::move(input), format->name,
+        std::string(found_prefix) + std::string(format->name) + " with ", out);
+  }
+  if (!found_prefix.empty() && starts_with_dump_header(file)) {
+    input.carried.add_file_bytes(0, file.size());
+    return accept_stream(std::move(input), "SysEx dump",
+                         std::string(found_prefix) + "SysEx dump with ", out);
   }
   // Everything else is read as a raw dump, refused as today when it does
   // not begin with an MT-32 data set.
@@ -191,9 +221,11 @@ std::optional<carried_input> recognise_input(byte_span file,
   return input;
 }
 
-std::optional<carried_input> recognise_game_folder(game_files& files,
-                                                   output_channels& out) {
-  auto found = find_game_setup(files);
+namespace {
+
+std::optional<carried_input> accept_game_setup(
+    const std::variant<game_setup, carrier_refusal, no_game_setup>& found,
+    output_channels& out) {
   if (std::holds_alternative<no_game_setup>(found)) {
     refuse(
         "No MT-32 set-up found in this folder: no patch.001 or 1.pat, no "
@@ -228,6 +260,121 @@ std::optional<carried_input> recognise_game_folder(game_files& files,
   warn_passed_over(passed_over, setup.where, out);
   return accept_stream(std::move(input), "Sierra game folder",
                        "Sierra game folder: " + setup.where + ", ", out);
+}
+
+}  // namespace
+
+std::optional<carried_input> recognise_game_folder(game_files& files,
+                                                   output_channels& out) {
+  return accept_game_setup(find_game_setup(files), out);
+}
+
+namespace {
+
+std::string counted(std::size_t count, std::string_view one,
+                    std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What a survey that found nothing looked through.
+void refuse_empty_survey(const folder_survey& survey, std::string_view kind,
+                         output_channels& out) {
+  std::string line =
+      "No MT-32 set-up found in this " + std::string(kind) + ": ";
+  if (kind == "folder") {
+    line +=
+        "no patch.001 or 1.pat, no patch 1 in a resource map, and no "
+        "MT32.DRV";
+    if (survey.files > 0) {
+      line += "; and no MT-32 data set in its " +
+              counted(survey.files, "file", "files") +
+              " (sub-folders two levels deep included)";
+      if (survey.archives > 0) {
+        line += " or in the " + counted(survey.members, "member", "members") +
+                " of its " +
+                counted(survey.archives, "PAK archive", "PAK archives");
+      }
+    }
+  } else {
+    line += "no MT-32 data set in its " +
+            counted(survey.members, "member", "members");
+  }
+  line += ".";
+  if (survey.timbre_songs > 0) {
+    line += "\n" +
+            counted(survey.timbre_songs, "XMIDI song only points",
+                    "XMIDI songs only point") +
+            " at timbres (TIMB chunks): songs hold no set-up.";
+  }
+  refuse(line, out);
+}
+
+}  // namespace
+
+std::optional<carried_input> recognise_folder(
+    game_files& files, output_channels& out, std::vector<std::uint8_t>& storage,
+    std::string_view kind, std::string_view lead) {
+  if (kind == "folder") {
+    auto found = find_game_setup(files);
+    if (!std::holds_alternative<no_game_setup>(found)) {
+      return accept_game_setup(found, out);
+    }
+  }
+  const folder_survey survey = survey_folder(files, out);
+  if (survey.candidates.empty()) {
+    refuse_empty_survey(survey, kind, out);
+    return std::nullopt;
+  }
+  if (survey.candidates.size() > 1) {
+    std::string line =
+        "Several MT-32 set-ups found in this " + std::string(kind) + ":\n";
+    for (const setup_candidate& candidate : survey.candidates) {
+      line += "  " + candidate.where + " (" + std::string(candidate.carrier) +
+              ", " + data_sets(candidate.data_sets) + ")\n";
+    }
+    line += "Name the one you mean as the input";
+    line += kind == "folder" ? " (a PAK archive for its member)." : ".";
+    refuse(line, out);
+    return std::nullopt;
+  }
+  const setup_candidate& chosen = survey.candidates.front();
+  auto bytes = files.read_part(chosen.file, chosen.offset,
+                               static_cast<std::size_t>(chosen.size));
+  if (!bytes || bytes->size() != chosen.size) {
+    refuse("Cannot read " + chosen.where + ".", out);
+    return std::nullopt;
+  }
+  storage = std::move(*bytes);
+  return recognise_input(storage, out, std::string(lead) + chosen.where + ", ");
+}
+
+namespace {
+
+std::variant<pak_index, carrier_refusal> index_of(byte_span file) {
+  return read_pak_index(
+      file.first(std::min<std::size_t>(file.size(), pak_index_limit)),
+      file.size());
+}
+
+}  // namespace
+
+bool is_pak_archive(byte_span file) {
+  return looks_like_pak(file.first(std::min(file.size(), pak_head_size)),
+                        file.size()) &&
+         std::holds_alternative<pak_index>(index_of(file));
+}
+
+std::optional<carried_input> recognise_pak_archive(
+    byte_span file, output_channels& out, std::vector<std::uint8_t>& storage) {
+  const auto index = index_of(file);
+  if (const auto* refusal = std::get_if<carrier_refusal>(&index)) {
+    refuse("Not a readable PAK archive: " + refusal->reason + ".", out);
+    return std::nullopt;
+  }
+  // The archive's own name is the input's; its members are named alone.
+  single_file archive("", file);
+  return recognise_folder(archive, out, storage, "PAK archive",
+                          "Westwood PAK archive: ");
 }
 
 void file_offset_channels::warn(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "carriers/carried_messages.h"
 #include "carriers/sci/game_files.h"
@@ -89,6 +90,22 @@ extern const carrier_format sierra_resource_format;
 std::optional<carried_input> recognise_input(byte_span file,
                                              output_channels& out);
 
+// The same, with the line that counts the data sets led by `found_prefix`
+// ("Game folder: INTRO.XMI, "), which also makes a raw dump a carrier named
+// "SysEx dump" whose data sets are counted alike.
+std::optional<carried_input> recognise_input(byte_span file,
+                                             output_channels& out,
+                                             std::string_view found_prefix);
+
+// What a file carries, read without a word: its carrier's name ("XMIDI
+// file", "SysEx dump" for a raw dump) and its MT-32 data sets. Nothing when
+// no carrier takes the file or its carrier refuses it.
+struct carried_count {
+  std::string_view carrier;
+  std::size_t data_sets = 0;
+};
+std::optional<carried_count> count_carried_data_sets(byte_span file);
+
 // The MT-32 set-up of a Sierra game's folder (see find_game_setup), said
 // on the console and in the log as "Sierra game folder: <where it was
 // found>, <n> MT-32 data sets found!". Nothing when the folder holds none or
@@ -97,6 +114,30 @@ std::optional<carried_input> recognise_input(byte_span file,
 // passed over with a warning on the diagnostics channel.
 std::optional<carried_input> recognise_game_folder(game_files& files,
                                                    output_channels& out);
+
+// True when `file` begins with a readable PAK archive index.
+bool is_pak_archive(byte_span file);
+
+// The MT-32 set-up in the members of the PAK archive `file`, found as in a
+// folder (see recognise_folder) and said as "Westwood PAK archive: <member>,
+// <carrier> with <n> MT-32 data sets found!"; the member is copied into
+// `storage`. A damaged index is refused ("Not a readable PAK archive: ...").
+std::optional<carried_input> recognise_pak_archive(
+    byte_span file, output_channels& out, std::vector<std::uint8_t>& storage);
+
+// The MT-32 set-up of any folder: a Sierra game's as recognise_game_folder
+// finds it, when the folder has a patch file, a resource map or MT32.DRV;
+// else the one file (or PAK archive member) of the folder and its
+// sub-folders that carries MT-32 data sets (see survey_folder), read into
+// `storage` and said as "Game folder: <where>, <carrier> with <n> MT-32
+// data sets found!". Several such files, or none, are refused: the files
+// are listed, or what was looked through is said.
+//
+// `kind` names what is searched in the refusals ("folder"), and `lead` the
+// console line of the one found ("Game folder: ").
+std::optional<carried_input> recognise_folder(
+    game_files& files, output_channels& out, std::vector<std::uint8_t>& storage,
+    std::string_view kind = "folder", std::string_view lead = "Game folder: ");
 
 // The diagnostics of a reading of a carried stream name offsets of the
 // stream; this channel restates each "(first at offset 0x..)" as the offset

@@ -37,18 +37,33 @@ bool is_folder(std::string_view path) {
 
 folder_files::folder_files(std::string folder) : folder_(std::move(folder)) {
   std::error_code error;
-  std::filesystem::directory_iterator entries(native_path(folder_), error);
-  for (; !error && entries != std::filesystem::directory_iterator();
-       entries.increment(error)) {
-    std::error_code ignored;
-    if (entries->is_regular_file(ignored)) {
-      names_.push_back(held_name(entries->path().filename()));
-    }
-  }
+  list(native_path(folder_), "", 0, error);
   if (error) reason_ = error.message();
   // The order of a listing is the file system's; sorted, every run reads
   // the same files in the same order.
   std::sort(names_.begin(), names_.end());
+}
+
+void folder_files::list(const std::filesystem::path& folder,
+                        const std::string& prefix, int depth,
+                        std::error_code& error) {
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator();
+       entries.increment(error)) {
+    std::error_code ignored;
+    const std::string name = prefix + held_name(entries->path().filename());
+    if (entries->is_regular_file(ignored)) {
+      // The size is had with the listing: a survey asks it of every file.
+      const auto bytes = entries->file_size(ignored);
+      if (!ignored) sizes_[name] = static_cast<std::uint64_t>(bytes);
+      names_.push_back(name);
+    } else if (depth < sub_folder_depth && entries->is_directory(ignored)) {
+      // A sub-folder that cannot be listed is passed over: the folder
+      // itself could be.
+      std::error_code deeper;
+      list(entries->path(), name + "/", depth + 1, deeper);
+    }
+  }
 }
 
 std::string folder_files::path_of(std::string_view name) const {
@@ -59,6 +74,10 @@ std::string folder_files::path_of(std::string_view name) const {
 }
 
 std::optional<std::uint64_t> folder_files::size(std::string_view name) {
+  if (const auto listed = sizes_.find(std::string(name));
+      listed != sizes_.end()) {
+    return listed->second;
+  }
   std::error_code error;
   const auto bytes =
       std::filesystem::file_size(native_path(path_of(name)), error);
@@ -73,9 +92,17 @@ std::optional<std::size_t> folder_files::read(std::string_view name,
     open_.reset(open_file(path_of(name), "rb"));
     open_name_ = open_ ? std::string(name) : std::string();
     if (!open_) return std::nullopt;
+    // A buffer of its own spares the library asking the system for the
+    // file's block size: a survey opens every file of a folder once.
+    std::setvbuf(open_.get(), buffer_.data(), _IOFBF, buffer_.size());
+    position_ = 0;
   }
-  if (!seek(open_.get(), offset)) return std::nullopt;
+  if (offset != position_ && !seek(open_.get(), offset)) {
+    open_.reset();
+    return std::nullopt;
+  }
   const std::size_t got = std::fread(into.data(), 1, into.size(), open_.get());
+  position_ = offset + got;
   if (got < into.size() && std::ferror(open_.get())) return std::nullopt;
   return got;
 }

@@ -1,8 +1,13 @@
 #ifndef VELQORA_CLI_FOLDER_FILES_H_
 #define VELQORA_CLI_FOLDER_FILES_H_
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "carriers/sci/game_files.h"
@@ -17,6 +22,8 @@ bool is_folder(std::string_view path);
 // files are listed once, and read a part at a time, never written.
 class folder_files final : public game_files {
  public:
+  // Lists the folder's files and those of its sub-folders two levels deep,
+  // named by their path in the folder with "/" ("SOUND/INTRO.XMI").
   explicit folder_files(std::string folder);
 
   // False when the folder could not be listed; `reason` says why.
@@ -29,14 +36,22 @@ class folder_files final : public game_files {
                                   std::span<std::uint8_t> into) override;
 
  private:
+  static constexpr int sub_folder_depth = 2;
+
+  void list(const std::filesystem::path& folder, const std::string& prefix,
+            int depth, std::error_code& error);
   std::string path_of(std::string_view name) const;
 
   std::string folder_;
   std::vector<std::string> names_;
+  std::map<std::string, std::uint64_t> sizes_;
   std::string reason_;
   // The file read last, kept open: the readers read a map and then one
   // volume, several parts of each.
   std::string open_name_;
+  std::uint64_t position_ = 0;
+  std::array<char, 4096> buffer_{};
+  // Declared last: it is closed, and its buffer let go, first.
   file_handle open_;
 };
 

@@ -1,15 +1,18 @@
 #include "cli/read_input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bank/read_bank.h"
+#include "carriers/folder_search.h"
 #include "carriers/input_carrier.h"
 #include "carriers/sierra_patches.h"
 #include "carriers/standard_midi_file.h"
+#include "carriers/westwood_pak.h"
 #include "cli/file_names.h"
 #include "cli/folder_files.h"
 #include "cli/load_dump.h"
@@ -21,10 +24,8 @@
 namespace velqora {
 namespace {
 
-// Songs are read whole, since format 1 merges its tracks and a work file
-// keeps its banks in any order; MT-32 songs are kilobytes, so a larger file
-// is no song worth the memory.
-constexpr std::size_t largest_song = std::size_t{64} << 20;
+// Songs are read whole (see largest_song), since format 1 merges its
+// tracks and a work file keeps its banks in any order.
 
 // A folder is a game's folder, unless a dump named after it with ".SYX"
 // stands beside it: a name without "." that cannot be opened as typed has
@@ -46,7 +47,8 @@ std::optional<bank> read_game_folder(
                      "\": " + files.reason() + "\n");
     return std::nullopt;
   }
-  const auto carried = recognise_game_folder(files, out);
+  std::vector<std::uint8_t> storage;
+  const auto carried = recognise_folder(files, out, storage);
   if (!carried) {
     out.say("DONE!\n");
     return std::nullopt;
@@ -61,6 +63,16 @@ std::optional<bank> read_game_folder(
       derive_bank_title(carried->title_bytes(), logged_name(name), out);
   if (!before_reading()) return std::nullopt;
   return read_bank(*carried, std::move(title), out, keep_setup);
+}
+
+// Named as Westwood names its archives: a damaged one is refused as one.
+bool names_pak_archive(std::string_view path) {
+  return path.size() >= 4 && path[path.size() - 4] == '.' &&
+         std::toupper(static_cast<unsigned char>(path[path.size() - 3])) ==
+             'P' &&
+         std::toupper(static_cast<unsigned char>(path[path.size() - 2])) ==
+             'A' &&
+         std::toupper(static_cast<unsigned char>(path[path.size() - 1])) == 'K';
 }
 
 }  // namespace
@@ -84,13 +96,20 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
   // A raw dump is read as a stream. Anything else is read whole, up to what
   // its carrier can be, and turned into the messages a raw dump would hold.
   std::vector<std::uint8_t> whole;
+  std::vector<std::uint8_t> member;
   std::optional<mapped_file> mapped;
   std::optional<carried_input> carried;
   if (!starts_with_dump_header(head.head())) {
     // A carrier told by its first bytes holds a song, whose size its own
     // length fields bound; anything else can only be a Sierra resource.
     const carrier_format* format = find_carrier(head.head());
-    const std::size_t cap = format ? largest_song : largest_sierra_resource;
+    // A PAK archive is mapped, or read whole within a song's bound: only its
+    // index and a member are looked at.
+    const bool archive =
+        !format && (looks_like_pak(head.head(), input->expected_size()) ||
+                    names_pak_archive(first_argument));
+    const std::size_t cap =
+        format || archive ? largest_song : largest_sierra_resource;
     if (input->regular() && input->expected_size() <= cap) {
       mapped = mapped_file::map(input->handle(), input->expected_size());
     }
@@ -109,6 +128,11 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
       out.say("The " + std::string(format->name) + " is larger than " +
               std::to_string(largest_song >> 20) +
               " MiB, more than any song holds.\nAborting...\n");
+    } else if (!too_large && archive &&
+               (names_pak_archive(first_argument) ||
+                is_pak_archive(mapped ? mapped->bytes() : byte_span(whole)))) {
+      carried = recognise_pak_archive(
+          mapped ? mapped->bytes() : byte_span(whole), out, member);
     } else if (!too_large) {
       carried =
           recognise_input(mapped ? mapped->bytes() : byte_span(whole), out);

@@ -70,7 +70,7 @@
   function folderRequest(folderName, files, parts) {
     const encoder = new TextEncoder();
     const folder = encoder.encode(folderName);
-    const names = files.map((f) => encoder.encode(f.name));
+    const names = files.map((f) => encoder.encode(f.path));
     let size = 4 + folder.length + 4 + 4;
     for (const name of names) size += 4 + name.length + 8;
     for (const part of parts) size += 4 + 8 + 4 + part.bytes.length;
@@ -92,9 +92,9 @@
     };
     counted(folder);
     u32(files.length);
-    files.forEach((file, k) => {
+    files.forEach((listed, k) => {
       counted(names[k]);
-      u64(file.size);
+      u64(listed.file.size);
     });
     u32(parts.length);
     for (const part of parts) {
@@ -128,14 +128,19 @@
       if (answer.status !== 'need') return answer;
       // Each answer asks for bytes not given before; a part asked twice
       // would be a fault of the glue, and would never end.
-      if (parts.some((p) => p.index === answer.index && p.offset === answer.offset)) {
-        throw new Error('the core asked twice for ' + answer.file);
+      for (const need of answer.parts) {
+        if (parts.some((p) => p.index === need.index && p.offset === need.offset)) {
+          throw new Error('the core asked twice for ' + need.file);
+        }
       }
-      const file = files[answer.index];
-      const bytes = new Uint8Array(
-        await file.slice(answer.offset, answer.offset + answer.size).arrayBuffer());
+      const read = await Promise.all(answer.parts.map(async (need) => ({
+        index: need.index,
+        offset: need.offset,
+        bytes: new Uint8Array(await files[need.index].file
+          .slice(need.offset, need.offset + need.size).arrayBuffer()),
+      })));
       if (stale()) return null;
-      parts.push({ index: answer.index, offset: answer.offset, bytes });
+      parts.push(...read);
     }
   }
 
@@ -368,8 +373,9 @@
     });
   }
 
-  // A game folder: its name, and a promise of the files in it (not in its
-  // sub-folders), which the page reads only in the parts the core asks for.
+  // A folder: its name, and a promise of the files in it and in its
+  // sub-folders two levels deep, each as its path in the folder and the
+  // file, which the page reads only in the parts the core asks for.
   function openFolder(folderName, files) {
     open(folderName, folderName || 'bank', async (stale) =>
       convertFolder(folderName, await files, stale));
@@ -386,13 +392,19 @@
     const chosen = [...folderInput.files];
     if (chosen.length === 0) return;
     const folderName = chosen[0].webkitRelativePath.split('/')[0];
-    openFolder(folderName, Promise.resolve(chosen.filter(
-      (f) => f.webkitRelativePath.split('/').length === 2)));
+    // The files of the folder and of its sub-folders two levels deep, as the
+    // command line lists them.
+    const listed = chosen.map((file) => ({
+      path: file.webkitRelativePath.split('/').slice(1).join('/'),
+      file,
+    })).filter((f) => f.path.split('/').length <= 3);
+    openFolder(folderName, Promise.resolve(listed));
   });
+
 
   // The files of a dropped folder, without its sub-folders: a directory
   // reader gives its entries a batch at a time, until an empty one.
-  async function droppedFolderFiles(entry) {
+  async function droppedFolderFiles(entry, prefix = '', depth = 0) {
     const reader = entry.createReader();
     const entries = [];
     for (;;) {
@@ -401,9 +413,18 @@
       if (batch.length === 0) break;
       entries.push(...batch);
     }
-    return Promise.all(entries.filter((e) => e.isFile).map(
-      (e) => new Promise((resolve, reject) => e.file(resolve, reject))));
+    const files = await Promise.all(entries.filter((e) => e.isFile).map(
+      (e) => new Promise((resolve, reject) => e.file(resolve, reject))
+        .then((file) => ({ path: prefix + e.name, file }))));
+    if (depth < 2) {
+      for (const folder of entries.filter((e) => e.isDirectory)) {
+        files.push(...await droppedFolderFiles(folder, prefix + folder.name + '/',
+                                               depth + 1));
+      }
+    }
+    return files;
   }
+
 
   sequencer.addEventListener('change', () => {
     chosenProgram = sequencer.value;

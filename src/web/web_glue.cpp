@@ -19,27 +19,32 @@
 //
 //   char* velqora_web_convert_folder(const uint8_t* request,
 //                                    size_t request_size, uint32_t options);
-//     Runs on a Sierra game's folder the stages that
-//     `velqora <folder> <any name>` runs, reading only the parts of its files
-//     the core asks for. Browser reads are asynchronous and this call is
-//     not, so the page calls it again and again: each time with the folder's
-//     listing and every part read so far. While the core asks for bytes the
-//     page has not given, the result is
-//       {"status": "need", "index": the file's place in the listing,
-//        "file": its name, "offset": N, "size": N}
-//     and the page reads exactly those bytes (never past the end of the
-//     file) and calls again with them added: the first part the core
-//     missed, from where the given parts stop, made up to at least 4096
+//     Runs on a folder the stages that `velqora <folder> <any name>` runs
+//     (a Sierra game's, or any other, whose files are surveyed for the one
+//     that carries a set-up), reading only the parts of its files the core
+//     asks for. Browser reads are asynchronous and this call is not, so the
+//     page calls it again and again: each time with the folder's listing and
+//     every part read so far. While the core asks for bytes the page has not
+//     given, the result is
+//       {"status": "need", "parts": [{"index": the file's place in the
+//        listing, "file": its name, "offset": N, "size": N}, ...]}
+//     and the page reads exactly those bytes (never past the end of a file)
+//     and calls again with them added: every part the core missed in this
+//     call, each from where the given parts stop, made up to at least 4096
 //     bytes (min_request) so that a 13-byte header and the data after it
-//     come in one read. A few calls do: the map whole, then parts of one
-//     volume. When nothing is missing, the result is velqora_web_convert's
-//     JSON (returned, like it, to velqora_web_free), the title taken from
-//     the folder's name when the set-up has no display text, as the command
-//     line takes it from its first argument. The listing may come in any
-//     order; parts may overlap. The request, integers little-endian:
+//     come in one read. A few calls do: of a Sierra game, the map whole,
+//     then parts of one volume; of another folder, the head of every file,
+//     then the indexes of its PAK archives and the heads of their members,
+//     then the files that carry MT-32 data sets. When nothing is missing,
+//     the result is velqora_web_convert's JSON (returned, like it, to
+//     velqora_web_free), the title taken from the folder's name when the
+//     set-up has no display text, as the command line takes it from its
+//     first argument. The listing may come in any order; parts may overlap.
+//     The request, integers little-endian:
 //       u32 n, n bytes    the folder's name (UTF-8), without separators
-//       u32 count         the files of the folder itself (no sub-folders),
-//                         each: u32 n, n bytes of its name, u64 its size
+//       u32 count         the files of the folder and of its sub-folders
+//                         two levels deep, each: u32 n, n bytes of its path
+//                         in the folder ("SOUND/INTRO.XMI"), u64 its size
 //       u32 count         the parts read, each: u32 the file's place in the
 //                         listing, u64 offset, u32 n, n bytes
 //     A request that does not parse is refused with the reason "the page's
@@ -49,7 +54,8 @@
 //
 // The JSON text:
 //   {"status": "written" | "refused",
-//    "error": "" or the reason of a refusal as the command line prints it,
+//    "error": "" or the reason of a refusal as the command line prints it
+//             (its lines before "Aborting...", joined by line feeds),
 //    "title": the bank title,
 //    "patches": [{"number": 0..127, "name": ..., "source": ...}, ...]
 //                (128 entries, none when refused; the names as the .INS
@@ -180,10 +186,16 @@ std::string result_json(const std::optional<carried_input>& input,
                         std::string_view title_name, recording_channels& out) {
   std::string json = "{\"status\":";
   if (!input) {
-    // The refusal's first line; the next one is "Aborting...".
-    const auto lines = lines_of(out.console);
+    // The refusal's lines up to "Aborting...": one, or a folder's list of
+    // the set-ups it holds.
+    std::string error;
+    for (const std::string_view line : lines_of(out.console)) {
+      if (line == "Aborting...") break;
+      if (!error.empty()) error += '\n';
+      error += line;
+    }
     json += "\"refused\",\"error\":";
-    append_json_string(json, lines.empty() ? "" : lines.front());
+    append_json_string(json, error);
     json += ",\"title\":\"\",\"patches\":[],\"rhythm\":[],\"notes\":[";
     json += "],\"setup_notes\":{},\"setup_refusal\":\"\",\"files\":{},";
     append_formats(json);
@@ -370,7 +382,7 @@ class page_files final : public game_files {
     std::sort(names_.begin(), names_.end());
   }
 
-  const std::optional<missing_part>& missing() const { return missing_; }
+  const std::vector<missing_part>& missing() const { return missing_; }
 
   const std::vector<std::string>& names() const override { return names_; }
 
@@ -391,10 +403,14 @@ class page_files final : public game_files {
     for (std::uint64_t at = offset; at < end;) {
       const byte_span held = held_from(*file, at);
       if (held.empty()) {
-        if (!missing_) {
-          const std::uint64_t wanted = std::max(end - at, min_request);
-          missing_ = missing_part{*file, at, std::min(wanted, file_size - at)};
-        }
+        const std::uint64_t wanted = std::max(end - at, min_request);
+        const missing_part part{*file, at, std::min(wanted, file_size - at)};
+        const bool asked = std::any_of(
+            missing_.begin(), missing_.end(), [&](const missing_part& m) {
+              return m.file == part.file && m.offset <= part.offset &&
+                     part.offset + part.size <= m.offset + m.size;
+            });
+        if (!asked) missing_.push_back(part);
         return std::nullopt;
       }
       const std::size_t count = static_cast<std::size_t>(
@@ -428,7 +444,7 @@ class page_files final : public game_files {
 
   const folder_request& request_;
   std::vector<std::string> names_;
-  std::optional<missing_part> missing_;
+  std::vector<missing_part> missing_;
 };
 
 // The stages of `velqora <folder> <name>` on the parts of the folder that
@@ -442,14 +458,20 @@ std::string convert_folder(byte_span request_bytes) {
   }
   page_files files(*request);
   recording_channels out;
-  const auto input = recognise_game_folder(files, out);
-  if (const auto& missing = files.missing()) {
-    std::string json = "{\"status\":\"need\",\"index\":";
-    json += std::to_string(missing->file);
-    json += ",\"file\":";
-    append_json_string(json, request->files[missing->file].name);
-    json += ",\"offset\":" + std::to_string(missing->offset);
-    json += ",\"size\":" + std::to_string(missing->size) + "}";
+  std::vector<std::uint8_t> storage;
+  const auto input = recognise_folder(files, out, storage);
+  if (!files.missing().empty()) {
+    std::string json = "{\"status\":\"need\",\"parts\":[";
+    bool first = true;
+    for (const missing_part& missing : files.missing()) {
+      if (!first) json += ',';
+      first = false;
+      json += "{\"index\":" + std::to_string(missing.file) + ",\"file\":";
+      append_json_string(json, request->files[missing.file].name);
+      json += ",\"offset\":" + std::to_string(missing.offset);
+      json += ",\"size\":" + std::to_string(missing.size) + "}";
+    }
+    json += "]}";
     return json;
   }
   return result_json(input, request->folder, out);

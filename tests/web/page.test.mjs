@@ -458,8 +458,10 @@ describe('every dump the end-to-end cases use', () => {
                            : await choose(page, { name, buffer: bytes });
       assert.equal(state, cli.status === 0 ? 'written' : 'refused');
       if (cli.status !== 0) {
+        // The refusal's lines, up to "Aborting...".
+        const refusal = cli.stdout.split('\n').slice(2);
         assert.equal(await page.textContent('#error'),
-                     `${name}: ${cli.stdout.split('\n')[2]}`);
+                     `${name}: ${refusal.slice(0, refusal.indexOf('Aborting...')).join('\n')}`);
       } else {
         const rows = await patchRows(page);
         assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));

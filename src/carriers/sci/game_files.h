@@ -17,7 +17,9 @@ namespace velqora {
 // only the bytes it needs and never opens a file itself.
 class game_files {
  public:
-  // The names of the folder's files, as they are spelled; no sub-folders.
+  // The names of the folder's files, as they are spelled, and of its
+  // sub-folders' files, two levels deep, as their path from the folder with
+  // "/" between the names ("SOUND/INTRO.XMI").
   virtual const std::vector<std::string>& names() const = 0;
   // The size of the file `name` (one of names()), or nothing when it cannot
   // be read.
@@ -30,7 +32,8 @@ class game_files {
 
   // The file of the folder whose name is `wanted` in any case, as names()
   // spells it; empty when there is none. DOS games ship in capitals, copies
-  // from other systems in lower case.
+  // from other systems in lower case. A sub-folder's file is found only by
+  // its path.
   std::string find(std::string_view wanted) const;
 
   // The bytes of `name` from `offset`, at most `count`: fewer at the end of

@@ -112,14 +112,16 @@ TEST(FindGameSetup, FindsTheSetUpWhereTheEngineLooks) {
   }
 }
 
-// The example games of the end-to-end cases, but the damaged ones.
+// The example Sierra games of the end-to-end cases, but the damaged ones
+// (the other folders are no Sierra games).
 TEST(FindGameSetup, EveryExampleGameHasASetUp) {
   const fs::path dumps = fs::path(VELQORA_SOURCE_DIR) / "tests/golden/dumps";
   std::size_t games = 0;
   for (const auto& entry : fs::directory_iterator(dumps)) {
     const std::string script = testing::read_file(entry.path());
-    if (!dump_builder::is_game_script(script) ||
-        entry.path().filename().string().starts_with("game_bad")) {
+    const std::string name = entry.path().filename().string();
+    if (!dump_builder::is_game_script(script) || !name.starts_with("game_") ||
+        name.starts_with("game_bad")) {
       continue;
     }
     auto files = folder_of(script);
