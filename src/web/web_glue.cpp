@@ -29,8 +29,8 @@
 //       {"status": "need", "parts": [{"index": the file's place in the
 //        listing, "file": its name, "offset": N, "size": N}, ...]}
 //     and the page reads exactly those bytes (never past the end of a file)
-//     and calls again with them added: every part the core missed in this
-//     call, each from where the given parts stop, made up to at least 4096
+//     and calls again with them added: the first part of each file the
+//     core missed in this call, each from where the given parts stop, made up to at least 4096
 //     bytes (min_request) so that a 13-byte header and the data after it
 //     come in one read. A few calls do: of a Sierra game, the map whole,
 //     then parts of one volume; of another folder, the head of every file,
@@ -405,11 +405,13 @@ class page_files final : public game_files {
       if (held.empty()) {
         const std::uint64_t wanted = std::max(end - at, min_request);
         const missing_part part{*file, at, std::min(wanted, file_size - at)};
+        // One part a file a call: what a reader asks of a file after a
+        // read of it failed follows from bytes it did not have. Parts of
+        // several files are asked at once: a survey of a folder reads the
+        // head of every file.
         const bool asked = std::any_of(
-            missing_.begin(), missing_.end(), [&](const missing_part& m) {
-              return m.file == part.file && m.offset <= part.offset &&
-                     part.offset + part.size <= m.offset + m.size;
-            });
+            missing_.begin(), missing_.end(),
+            [&](const missing_part& m) { return m.file == part.file; });
         if (!asked) missing_.push_back(part);
         return std::nullopt;
       }
