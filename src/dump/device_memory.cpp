@@ -83,14 +83,15 @@ void device_memory::apply(const dt1_message& message) {
       constexpr std::size_t slot = 256;
       constexpr std::size_t used = 246;
       const std::size_t end = std::min(from + data.size(), layout.size);
+      std::size_t at = from;
       if (from % slot == 0 && end - from >= used) {
         copy_bytes(values_.data() + layout.image_start + from, data.data(),
                    used);
         whole_timbres_ |= std::uint64_t{1} << (from / slot);
         holds_data_ = true;
-        if (end - from == used) return;
+        at = from + slot;
       }
-      for (std::size_t at = from; at < end;) {
+      while (at < end) {
         const std::size_t slot_start = at / slot * slot;
         const std::size_t used_end = std::min(slot_start + used, end);
         if (at < used_end) {
