@@ -17,14 +17,21 @@
 namespace velqora {
 namespace {
 
-constexpr double version = 1.00;
+// The version comes from project() in CMakeLists.txt, shown as major, a dot,
+// then minor and patch a digit each: 1.0.0 is "1.00", 1.2.3 is "1.23".
+#if !defined(VELQORA_VERSION_MAJOR) || !defined(VELQORA_VERSION_MINOR) || \
+    !defined(VELQORA_VERSION_PATCH)
+#error "VELQORA_VERSION_MAJOR, _MINOR and _PATCH come from CMakeLists.txt"
+#endif
+static_assert(VELQORA_VERSION_MINOR <= 9 && VELQORA_VERSION_PATCH <= 9,
+              "the minor and patch numbers are shown as one digit each");
+std::string shown_version() {
+  return std::to_string(VELQORA_VERSION_MAJOR) + "." +
+         std::to_string(VELQORA_VERSION_MINOR) +
+         std::to_string(VELQORA_VERSION_PATCH);
+}
 constexpr std::string_view credit = "MT-32 SysEx dump to .INS converter";
 constexpr const char* log_path = "log.txt";
-std::string with_version(const char* format) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, version);
-  return text;
-}
 
 // The text of the file in `format`, announced on the console and in the log.
 std::string write_names(const bank& names, const names_format& format,
@@ -64,7 +71,7 @@ void discard_output(output_file& output) {
 
 int convert(const command_line& line, const names_format& format,
             console_log& out) {
-  out.log(with_version("Velqora v%.2f  Log File") + "    " +
+  out.log("Velqora v" + shown_version() + "  Log File    " +
           std::string(credit) + "\n======================\nInput file: \"" +
           logged_name(line.input) + "\"\n\n");
 
@@ -155,7 +162,7 @@ int run_conversion(int argc, const char* const* argv) {
   const bool listing = line.what == command_line::request::list &&
                        !line.drums && !line.format_given;
   if (!listing) {
-    out.print(with_version("Velqora  v%.2f") + "    " + std::string(credit) +
+    out.print("Velqora  v" + shown_version() + "    " + std::string(credit) +
               "\n\n");
   }
 
