@@ -5,7 +5,8 @@
 # gzip of a Rosegarden device), nlohmann's JSON and libsmf (the set-up's
 # MIDI file, with pkg-config to find it). With --all,
 # also what CI uses besides: clang (sanitizers, fuzzing), MinGW-w64 and Wine
-# (the Windows build and its tests) and dpkg-dev (the .deb). With --web, also
+# (the Windows build and its tests), dpkg-dev (the .deb), lintian (its
+# check) and groff (the manual as text in the Windows .zip). With --web, also
 # what the web page needs (scripts/build-web.sh and tests/web/): Emscripten,
 # Chromium, Node.js and npm. The flags may be given together.
 set -euo pipefail
@@ -36,6 +37,8 @@ if $all; then
     missing+=(g++-mingw-w64-x86-64)
   command -v wine >/dev/null || missing+=(wine wine64)
   command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+  command -v lintian >/dev/null || missing+=(lintian)
+  command -v groff >/dev/null || missing+=(groff-base)
 fi
 if $web; then
   command -v em++ >/dev/null || missing+=(emscripten)
