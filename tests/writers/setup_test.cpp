@@ -4,7 +4,9 @@
 // device takes; the areas must come in the order the device needs; and the
 // set-up read back must name what the input named.
 #include <gtest/gtest.h>
+#ifdef VELQORA_TESTS_SMF
 #include <smf.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -338,6 +340,7 @@ TEST(SetupSyx, NothingForAnInputThatWritesNothingTheDeviceKeeps) {
   EXPECT_FALSE(input->names.setup.holds_data());
 }
 
+#ifdef VELQORA_TESTS_SMF
 // libsmf, a real reader of Standard MIDI Files, takes the .mid; it holds
 // the .syx's messages whole, paced, and ends one pause after the last.
 TEST(SetupMidi, HoldsTheSyxMessagesPacedForTheDevice) {
@@ -403,6 +406,7 @@ TEST(SetupMidi, HoldsTheSyxMessagesPacedForTheDevice) {
               setup_send_ms(input->names));
   }
 }
+#endif  // VELQORA_TESTS_SMF
 
 }  // namespace
 }  // namespace velqora
