@@ -301,10 +301,12 @@ void refuse_empty_survey(const folder_survey& survey, std::string_view kind,
   }
   line += ".";
   if (survey.timbre_songs > 0) {
-    line += "\n" +
-            counted(survey.timbre_songs, "XMIDI song only points",
-                    "XMIDI songs only point") +
-            " at timbres (TIMB chunks): songs hold no set-up.";
+    // Appended piece by piece: MinGW's GCC 12 takes "\n" + a temporary for
+    // an overlapping copy (-Wrestrict) at -O3.
+    line += "\n";
+    line += counted(survey.timbre_songs, "XMIDI song only points",
+                    "XMIDI songs only point");
+    line += " at timbres (TIMB chunks): songs hold no set-up.";
   }
   refuse(line, out);
 }
