@@ -6,6 +6,12 @@
 # targets (the map alone, and the map and its first volume as one input,
 # the map's length first); the other targets start from nothing. Exits
 # non-zero on any finding, leaving the crashing input in BUILD/fuzz-findings/.
+#
+# Every target tries at least a thousand inputs a second in CI's build (the
+# sanitizers, on two cores, one target at a time): the rates measured for
+# each are in docs/performance.md#fuzzing. A fuzz build reads dumps in
+# blocks of 256 bytes, and the targets' checks of what they write are built
+# without coverage or sanitizers (see CMakeLists.txt).
 set -euo pipefail
 build=$1
 seconds=$2
@@ -16,6 +22,10 @@ rm -rf "$seeds" "$findings"
 mkdir -p "$seeds/reading" "$seeds/map" "$seeds/folder" "$findings"
 for script in "$here"/tests/golden/dumps/*.dump "$here"/examples/demo.dump; do
   name=$(basename "$script" .dump)
+  # A folder of files (a folder script) is no seed of any target.
+  if head -n 20 "$script" | grep -qx 'folder'; then
+    continue
+  fi
   if head -n 20 "$script" | grep -q '^game '; then
     "$build/velqora_mkdump" "$script" "$seeds/$name" >/dev/null
     map=$(find "$seeds/$name" -maxdepth 1 \( -iname 'RESOURCE.MAP' -o -iname 'RESMAP.*' \) | head -n 1)
@@ -35,7 +45,7 @@ PY
   fi
 done
 # The sanitizer's filling of each new allocation is no check of ours, and
-# the reading takes blocks of 256 KiB.
+# the files the writers target writes are tens of kilobytes an input.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0}
 status=0
 for target in "$build"/velqora_*fuzzer; do

@@ -147,7 +147,7 @@ class surveyor {
       const auto head =
           files_.read_part(name, member.offset,
                            static_cast<std::size_t>(std::min<std::uint64_t>(
-                               member.size, head_size)));
+                               member.size, member_head_size)));
       if (!head) continue;
       consider(name.empty() ? member.name : name + ": " + member.name, name,
                member.offset, member.size, *head, false);

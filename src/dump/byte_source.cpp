@@ -5,8 +5,10 @@
 namespace velqora {
 
 std::size_t memory_source::read(std::span<std::uint8_t> into) {
+  // Two comparisons, not a loop over a list: a fuzz target reads a byte at
+  // a time, and every comparison of its instrumented code is a call.
   const std::size_t count =
-      std::min({into.size(), block_, bytes_.size() - position_});
+      std::min(std::min(into.size(), block_), bytes_.size() - position_);
   std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count,
               into.begin());
   position_ += count;

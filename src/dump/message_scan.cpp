@@ -12,8 +12,18 @@
 namespace velqora {
 namespace {
 
-// Bytes asked of the source at a time.
+// Bytes asked of the source at a time. Fuzz builds set a small size (see
+// CMakeLists.txt): each reading of an input then takes no large allocation,
+// which the sanitizer makes costly, and block borders fall within small
+// inputs too. Any size of one or more is read alike: `fill` is asked for at
+// most `message_lookahead` bytes from a place within the buffer's first
+// line, and the buffer has room for them past that line.
+#ifdef VELQORA_READ_BLOCK_SIZE
+constexpr std::size_t read_block_size = VELQORA_READ_BLOCK_SIZE;
+#else
 constexpr std::size_t read_block_size = 256 * 1024;
+#endif
+static_assert(read_block_size >= 1);
 // Bytes from an F0 on that are looked at before its data is scanned: the
 // header, the address and the raw field.
 constexpr std::size_t message_lookahead = message_data_offset + raw_field_size;
@@ -75,9 +85,12 @@ void message_reader::fill(std::size_t want) {
   // that copy is most of the time of a large dump.
   if (position_ >= line_size) {
     const std::size_t to = position_ % line_size;
-    std::copy(buffer_ + static_cast<std::ptrdiff_t>(position_),
-              buffer_ + static_cast<std::ptrdiff_t>(filled_),
-              buffer_ + static_cast<std::ptrdiff_t>(to));
+    // Most often nothing is kept: a message's data was scanned to the end.
+    if (position_ < filled_) {
+      std::copy(buffer_ + static_cast<std::ptrdiff_t>(position_),
+                buffer_ + static_cast<std::ptrdiff_t>(filled_),
+                buffer_ + static_cast<std::ptrdiff_t>(to));
+    }
     buffer_offset_ += position_ - to;
     filled_ -= position_ - to;
     position_ = to;
