@@ -8,9 +8,10 @@
 namespace velqora::fuzzing {
 
 // What the fuzz targets check the files they write with. Built without the
-// fuzzing's coverage (see CMakeLists.txt): these checks are no subject of
-// the fuzzing, and a loop over a file's every byte, instrumented, costs an
-// input more than the writing it checks.
+// fuzzing's coverage and without the sanitizers (see CMakeLists.txt): these
+// checks are no subject of the fuzzing and only read whole strings handed
+// to them, and instrumented, the writers target's checks cost an input more
+// than the writing they check.
 
 // The line ends of a text, each kind counted on its own: "\r\n" pairs, and
 // every '\n' and every '\r' whether paired or not.
@@ -39,10 +40,9 @@ bool json_accepted(std::string_view text);
 //
 // The XML formats are read as their readers read them, by libxml2, but
 // through its SAX interface: it builds no tree, which under the sanitizer
-// costs a thousand allocations for every hundred elements. Only the
-// elements that name programs are looked at, found as the tests' reading
-// of each format finds them. The text formats are read by the tests'
-// reading itself.
+// costs some eight allocations for every element. Only the elements that
+// name programs are looked at, found as the tests' reading of each format
+// finds them. The text formats are read by the tests' reading itself.
 std::optional<std::size_t> names_file_programs(std::string_view format,
                                                std::string_view file);
 
