@@ -3,9 +3,8 @@
 // core) and shows the result; of a chosen game folder it reads only the
 // parts of files the core asks for. Nothing leaves the computer: the only
 // requests the page makes are for its own files.
-'use strict';
-
 (function () {
+  'use strict';
   const $ = (id) => document.getElementById(id);
   const input = $('dump-input');
   const folderInput = $('folder-input');
@@ -25,6 +24,10 @@
   const withRhythmLabel = $('with-rhythm-label');
   const setupButtons = $('setup-buttons');
   const setupNotes = $('setup-notes');
+  // Sending the set-up and playing the names: page_midi.js.
+  const midi = velqoraMidiPanel({
+    rows: () => [[$('patches'), 'program'], [$('rhythm'), 'key']],
+  });
 
   // The compiled core, made on first use. An instance that failed (it ran out
   // of memory, say) is dropped and the next file gets a fresh one.
@@ -188,6 +191,7 @@
     downloadButtons.replaceChildren();
     setupButtons.replaceChildren();
     setupNotes.replaceChildren();
+    midi.clear();
   }
 
   function showError(text) {
@@ -322,6 +326,7 @@
     }));
     notesArea.hidden = converted.notes.length === 0;
 
+    midi.show(converted, converted.files.syx ? base64Bytes(converted.files.syx) : null);
     result.hidden = false;
   }
 
@@ -334,6 +339,8 @@
   async function open(name, stem, work) {
     const ticket = ++latest;
     const stale = () => ticket !== latest;
+    // A set-up being sent stops before anything else is read.
+    midi.cancel();
     // The time from the choice to the result on the page, for the browser's
     // performance tools (and the tests, which report it).
     performance.mark('velqora-chosen');

@@ -69,6 +69,15 @@
 //              has written that set-up file ("The set-up: N messages, ...")},
 //    "setup_refusal": why there are no set-up files ("The input writes
 //              nothing the MT-32 keeps: ..."), or "",
+//    "setup_send": {"messages": [{"offset": where the message starts in
+//              the .syx, "size": its bytes, F0 to F7, "time": ms from the
+//              start of the send at which it leaves}, ...], "end_ms": when
+//              the device has taken the last one} (schedule_setup: the
+//              .mid's pacing; the page sends by it and by nothing else; no
+//              messages when there is no set-up),
+//    "channels": {"part1": the MIDI channel (1 to 16) on which part 1
+//              listens once the set-up is in, "rhythm": the rhythm part's;
+//              null for a part that listens to none},
 //    "files": {"<format>": base64 of each file's bytes, as
 //              `velqora --format <format> <file_name> name` writes it, and
 //              "<format>_drums" for a format that --drums changes (ins),
@@ -103,6 +112,7 @@
 #include "dump/recording_channels.h"
 #include "writers/formats.h"
 #include "writers/json_text.h"
+#include "writers/setup_schedule.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -179,6 +189,34 @@ void append_formats(std::string& json) {
   json += ']';
 }
 
+// A part's receive channel as MIDI numbers it, or null for none.
+std::string channel_json(std::uint8_t channel) {
+  return channel < 16 ? std::to_string(channel + 1) : "null";
+}
+
+// When each message of the set-up leaves, and the channels the play
+// buttons use: the page paces its send by this alone.
+void append_send_plan(std::string& json, const bank& names, bool has_setup) {
+  json += ",\"setup_send\":{\"messages\":[";
+  std::uint64_t end_ms = 0;
+  if (has_setup) {
+    const setup_schedule schedule = schedule_setup(names);
+    bool first = true;
+    for (const setup_send& message : schedule.messages) {
+      if (!first) json += ',';
+      first = false;
+      json += "{\"offset\":" + std::to_string(message.offset) +
+              ",\"size\":" + std::to_string(message.size) +
+              ",\"time\":" + std::to_string(message.time_ms) + '}';
+    }
+    end_ms = schedule.end_ms;
+  }
+  json += "],\"end_ms\":" + std::to_string(end_ms) + "}";
+  json += ",\"channels\":{\"part1\":" +
+          channel_json(names.channels.parts[0]) +
+          ",\"rhythm\":" + channel_json(names.channels.rhythm) + '}';
+}
+
 // The result of the stages after a carrier is recognised (or refused, the
 // reason on `out`'s console), as the command line runs them; `title_name`
 // stands for the command line's first argument.
@@ -197,7 +235,9 @@ std::string result_json(const std::optional<carried_input>& input,
     json += "\"refused\",\"error\":";
     append_json_string(json, error);
     json += ",\"title\":\"\",\"patches\":[],\"rhythm\":[],\"notes\":[";
-    json += "],\"setup_notes\":{},\"setup_refusal\":\"\",\"files\":{},";
+    json += "],\"setup_notes\":{},\"setup_refusal\":\"\",";
+    json += "\"setup_send\":{\"messages\":[],\"end_ms\":0},";
+    json += "\"channels\":{\"part1\":null,\"rhythm\":null},\"files\":{},";
     append_formats(json);
     json += "}";
     return json;
@@ -254,6 +294,7 @@ std::string result_json(const std::optional<carried_input>& input,
   }
   json += "},\"setup_refusal\":";
   append_json_string(json, has_setup ? "" : no_setup_reason);
+  append_send_plan(json, names, has_setup);
   json += ",\"files\":{";
   for (const names_format& format : names_formats()) {
     if (format.writes_setup && !has_setup) continue;

@@ -34,12 +34,6 @@ void append_quantity(std::string& out, std::uint64_t value) {
 
 }  // namespace
 
-std::uint64_t setup_gap_ms(std::size_t size, bool reset) {
-  const std::uint64_t wire = (std::uint64_t{size} * 32 + 99) / 100;
-  const std::uint64_t gap = wire + 40;
-  return reset && gap < 300 ? 300 : gap;
-}
-
 std::string write_setup_midi(const bank& names) {
   std::string track;
   append_quantity(track, 0);
@@ -50,16 +44,19 @@ std::string write_setup_midi(const bank& names) {
   track.append("\xFF\x51\x03", 3);
   append_big_endian(track, microseconds_per_quarter, 3);
 
-  std::uint64_t delta = 0;
+  const setup_schedule schedule = schedule_setup(names);
+  std::uint64_t now = 0;
+  std::size_t next = 0;
   for_each_setup_message(names, [&](const setup_message& message) {
     const byte_span bytes = message.bytes();
-    append_quantity(track, delta);
+    const std::uint64_t time = schedule.messages[next++].time_ms;
+    append_quantity(track, time - now);
+    now = time;
     track.push_back(static_cast<char>(bytes[0]));
     append_quantity(track, bytes.size() - 1);
     track.append(bytes.begin() + 1, bytes.end());
-    delta = setup_gap_ms(bytes.size(), message.reset);
   });
-  append_quantity(track, delta);
+  append_quantity(track, schedule.end_ms - now);
   track.append("\xFF\x2F\x00", 3);
 
   std::string file("MThd", 4);
@@ -74,17 +71,13 @@ std::string write_setup_midi(const bank& names) {
 }
 
 std::uint64_t setup_send_ms(const bank& names) {
-  std::uint64_t total = 0;
-  for_each_setup_message(names, [&](const setup_message& message) {
-    total += setup_gap_ms(message.size, message.reset);
-  });
-  return total;
+  return schedule_setup(names).end_ms;
 }
 
 std::string setup_midi_summary(const bank& names) {
-  std::size_t messages = 0;
-  for_each_setup_message(names, [&](const setup_message&) { ++messages; });
-  const std::uint64_t ms = setup_send_ms(names);
+  const setup_schedule schedule = schedule_setup(names);
+  const std::size_t messages = schedule.messages.size();
+  const std::uint64_t ms = schedule.end_ms;
   std::string millis = std::to_string(ms % 1000);
   millis.insert(0, 3 - millis.size(), '0');
   const std::string time = std::to_string(ms / 1000) + "." + millis;

@@ -26,6 +26,7 @@
 #include "recording_channels.h"
 #include "writers/listing.h"
 #include "writers/setup_midi.h"
+#include "writers/setup_schedule.h"
 #include "writers/setup_syx.h"
 
 namespace velqora {
@@ -404,6 +405,54 @@ TEST(SetupMidi, HoldsTheSyxMessagesPacedForTheDevice) {
     }
     EXPECT_EQ(static_cast<std::uint64_t>(end->time_pulses),
               setup_send_ms(input->names));
+  }
+}
+
+// The plan a live sender follows (the page, over Web MIDI) is the .mid's
+// pacing over the .syx's bytes: each message a slice of the .syx, the
+// slices back to back, each at the time of its event in the .mid.
+TEST(SetupSchedule, IsTheMidsTimingOverTheSyxsBytes) {
+  for (const setup_case& c : setup_cases()) {
+    SCOPED_TRACE(c.why);
+    const auto input = read_input(c.script);
+    ASSERT_TRUE(input);
+    const std::string syx = write_setup_syx(input->names);
+    const std::string mid = write_setup_midi(input->names);
+    const setup_schedule schedule = schedule_setup(input->names);
+
+    std::unique_ptr<smf_t, void (*)(smf_t*)> smf(
+        smf_load_from_memory(mid.data(), static_cast<int>(mid.size())),
+        smf_delete);
+    ASSERT_NE(smf, nullptr);
+    smf_track_t* track = smf_get_track_by_number(smf.get(), 1);
+    std::vector<const smf_event_t*> sysex;
+    const smf_event_t* end = nullptr;
+    for (int i = 1; i <= track->number_of_events; ++i) {
+      const smf_event_t* event = smf_track_get_event_by_number(track, i);
+      if (smf_event_is_sysex(event)) sysex.push_back(event);
+      if (event->midi_buffer[0] == 0xFF && event->midi_buffer[1] == 0x2F) {
+        end = event;
+      }
+    }
+    ASSERT_EQ(schedule.messages.size(), sysex.size());
+    ASSERT_NE(end, nullptr);
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < sysex.size(); ++k) {
+      const setup_send& message = schedule.messages[k];
+      EXPECT_EQ(message.offset, offset) << k;
+      ASSERT_LE(message.offset + message.size, syx.size()) << k;
+      EXPECT_EQ(syx.substr(message.offset, message.size),
+                std::string(sysex[k]->midi_buffer,
+                            sysex[k]->midi_buffer +
+                                sysex[k]->midi_buffer_length))
+          << k;
+      EXPECT_EQ(message.time_ms,
+                static_cast<std::uint64_t>(sysex[k]->time_pulses))
+          << k;
+      offset = message.offset + message.size;
+    }
+    EXPECT_EQ(offset, syx.size());
+    EXPECT_EQ(schedule.end_ms, static_cast<std::uint64_t>(end->time_pulses));
   }
 }
 #endif  // VELQORA_TESTS_SMF
