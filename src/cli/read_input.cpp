@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -71,10 +71,9 @@ std::optional<bank> read_game_folder(
   }
   // The folder's own name titles a set-up that gives no title, as the page
   // takes it from the folder it is given.
-  std::string title =
-      derive_folder_title(carried->title_bytes(),
-                           logged_name(folder_title_path(first_argument)),
-                           carried->bank_name, out);
+  std::string title = derive_folder_title(
+      carried->title_bytes(), logged_name(folder_title_path(first_argument)),
+      carried->bank_name, out);
   if (!before_reading()) return std::nullopt;
   return read_bank(*carried, std::move(title), out, keep_setup);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/read_bank.h"
@@ -29,17 +30,16 @@ using bytes = std::vector<std::uint8_t>;
 // slot order, slot 2 written twice, and a rhythm key. Read in file order, as
 // a raw dump is, program 0 would play "Warm Bell"; the device plays
 // "Soft Pad" there.
-constexpr const char* messages[] = {
-    "20 00 00 \"Tavern set-up\"/20",
-    "08 02 00 timbre:Warm_Bell",
-    "08 00 00 timbre:Cus26",
-    "08 04 00 timbre:Old_Pad",
-    "08 04 00 timbre:Soft_Pad",
-    "05 02 00 patch:2:0:24*32",
-    "05 00 00 patch:2:2:24*32",
-    "05 04 00 patch:2:1:24*32",
-    "03 01 10 01 64 07 01",
-};
+constexpr std::string_view messages = R"(20 00 00 "Tavern set-up"/20
+08 02 00 timbre:Warm_Bell
+08 00 00 timbre:Cus26
+08 04 00 timbre:Old_Pad
+08 04 00 timbre:Soft_Pad
+05 02 00 patch:2:0:24*32
+05 00 00 patch:2:2:24*32
+05 04 00 patch:2:1:24*32
+03 01 10 01 64 07 01
+)";
 
 // The memory the messages leave, sent in address order once each: what the
 // device holds, read as a raw dump of the bulk-dump shape.
@@ -53,10 +53,14 @@ constexpr const char* device_state =
     "dt1 05 04 00 patch:2:1:24*32\n"
     "dt1 03 01 10 01 64 07 01\n";
 
-// The messages, each line `lead` and a message.
+// The messages, each line led by `lead`.
 std::string lines(const std::string& lead) {
   std::string script;
-  for (const char* message : messages) script += lead + message + "\n";
+  for (std::size_t at = 0; at < messages.size();) {
+    const std::size_t end = messages.find('\n', at);
+    script += lead + std::string(messages.substr(at, end + 1 - at));
+    at = end + 1;
+  }
   return script;
 }
 
@@ -75,14 +79,11 @@ struct carrier_case {
 std::vector<carrier_case> carrier_cases() {
   return {
       {"a Standard MIDI File",
-       "smf 0 96\ntrack\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n",
-       false},
+       "smf 0 96\ntrack\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
       {"a RIFF MIDI file",
-       "rmi 0 96\ntrack\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n",
-       false},
+       "rmi 0 96\ntrack\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
       {"an XMIDI file of SysEx events",
-       "xmi bare\nsong\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n",
-       false},
+       "xmi bare\nsong\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
       {"a Cakewalk work file",
        "wrk\nsysex-bank 44 1 Tavern autosend\n" + lines("dt1 "), false},
       {"a PAK archive's member",
@@ -180,13 +181,13 @@ TEST(DevicePlacement, TheRawDumpKeepsItsFileOrderReading) {
 TEST(DevicePlacement, NoNoteWhereTheFileOrderPlacesEveryMessage) {
   // A carrier whose messages stand where a raw dump's reading would put
   // them: the same names either way, and nothing to say.
-  const auto song = read_file_bytes(testing::compiled(
-      "smf 0 96\ntrack\n"
-      "sysex-dt1 0 08 00 00 timbre:First\n"
-      "sysex-dt1 0 08 02 00 timbre:Second\n"
-      "sysex-dt1 0 05 00 00 patch:2:1:24*32\n"
-      "sysex-dt1 0 05 02 00 patch:2:0:24*32\n"
-      "end-of-track 0\n"));
+  const auto song =
+      read_file_bytes(testing::compiled("smf 0 96\ntrack\n"
+                                        "sysex-dt1 0 08 00 00 timbre:First\n"
+                                        "sysex-dt1 0 08 02 00 timbre:Second\n"
+                                        "sysex-dt1 0 05 00 00 patch:2:1:24*32\n"
+                                        "sysex-dt1 0 05 02 00 patch:2:0:24*32\n"
+                                        "end-of-track 0\n"));
   ASSERT_TRUE(song);
   EXPECT_EQ(song->notes, "");
   EXPECT_EQ(name_of(song->names.patches[0]), "Second");

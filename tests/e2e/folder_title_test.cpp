@@ -31,7 +31,8 @@ golden_case folder_case(const std::string& folder,
   c.setup_dirs.push_back(folder);
   if (files) {
     for (const auto& [name, bytes] : *files) {
-      c.setup_files[folder + "/" + name] = std::string(bytes.begin(), bytes.end());
+      c.setup_files[folder + "/" + name] =
+          std::string(bytes.begin(), bytes.end());
     }
   }
   return c;
@@ -68,8 +69,7 @@ TEST_F(FolderTitle, IsTheFolderOwnNameInEveryFormat) {
       auto a = args;
       a.push_back("KYRANDIA");
       a.push_back(out);
-      return run_case(folder_case("KYRANDIA", a),
-                      {VELQORA_BINARY, {"velqora"}},
+      return run_case(folder_case("KYRANDIA", a), {VELQORA_BINARY, {"velqora"}},
                       root_ / (std::string(format.name) + "-alone"));
     }();
     ASSERT_EQ(dotted.status, 0) << dotted.stdout_text;
