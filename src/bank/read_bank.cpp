@@ -54,9 +54,12 @@ bank_reading read_bank(byte_source& dump, std::string title,
   return reading;
 }
 
-bank read_bank(byte_span dump, std::string title, output_channels& out) {
+bank read_bank(byte_span dump, std::string title, output_channels& out,
+               placement how) {
   memory_source source(dump);
-  return read_bank(source, std::move(title), out).names;
+  return read_bank(source, std::move(title), out, default_journal_limit,
+                   /*keep_setup=*/true, how)
+      .names;
 }
 
 bank read_bank(const carried_input& input, std::string title,

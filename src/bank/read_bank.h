@@ -53,7 +53,8 @@ bank_reading read_bank(byte_source& dump, std::string title,
                        placement how = placement::raw_dump);
 
 // The same for a dump in memory, which can always be read again.
-bank read_bank(byte_span dump, std::string title, output_channels& out);
+bank read_bank(byte_span dump, std::string title, output_channels& out,
+               placement how = placement::raw_dump);
 
 // The same for the messages of an input file in memory, whatever carried
 // them: notes about them name offsets in that file. A raw dump is read as
