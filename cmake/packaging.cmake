@@ -8,6 +8,19 @@ include(GNUInstallDirs)
 set(velqora_homepage "https://github.com/velqora/velqora")
 set(velqora_maintainer "The Velqora developers <velqora@example.org>")
 
+# The manual page as it is installed and released: velqora.1 with the
+# version of its header made the project's, whole ("Velqora 1.0.0"), so that
+# project() stays the one place the version is set. A test keeps velqora.1
+# itself on the same version, for `man ./velqora.1` in a clone.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/velqora.1")
+file(READ "${PROJECT_SOURCE_DIR}/velqora.1" velqora_manual)
+string(REGEX REPLACE "^(\\.TH VELQORA 1 \"[^\"]*\" \")Velqora [^\"]*\""
+       "\\1Velqora ${PROJECT_VERSION}\"" velqora_manual "${velqora_manual}")
+file(WRITE "${PROJECT_BINARY_DIR}/velqora.1.in" "${velqora_manual}")
+configure_file("${PROJECT_BINARY_DIR}/velqora.1.in"
+               "${PROJECT_BINARY_DIR}/velqora.1" COPYONLY)
+
 if(WIN32)
   install(TARGETS velqora RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
@@ -38,7 +51,7 @@ else()
       COMMAND gzip -9nf "${velqora_debian_dir}/${name}"
       DEPENDS "${source}" VERBATIM)
   endfunction()
-  velqora_gzip("${PROJECT_SOURCE_DIR}/velqora.1" velqora.1)
+  velqora_gzip("${PROJECT_BINARY_DIR}/velqora.1" velqora.1)
 
   # The package is native (its version is the project's alone), so its
   # changelog is usr/share/doc/velqora/changelog.gz in Debian's format: one

@@ -122,11 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   return 0;
 #else
   const velqora::bank names = velqora::read_bank(*input, title, out);
-  // The stream read run by run out of the file is the stream as bytes. (A
-  // raw dump's stream is the file, one run: the streamed target reads it.)
+  // The stream read run by run out of the file is the stream as bytes,
+  // placed by address as a carrier's are. (A raw dump's stream is the file,
+  // one run: the streamed target reads it.)
   if (input->carrier != velqora::carried_input::kind::raw_dump) {
     velqora::testing::recording_channels flat_out;
-    const velqora::bank flat = velqora::read_bank(dump, title, flat_out);
+    const velqora::bank flat = velqora::read_bank(
+        dump, title, flat_out, velqora::placement::by_address);
     require(same_names(flat, names) ||
             (velqora::write_drum_definition(flat) ==
                  velqora::write_drum_definition(names) &&

@@ -80,9 +80,10 @@ archive() {
   esac
 }
 
-# The manual page as plain text, for systems without man.
+# The manual page as plain text, for systems without man: the build's, whose
+# header names the project's version. manual_text BUILD.
 manual_text() {
-  groff -t -man -Tascii -P-bcu "$root/velqora.1"
+  groff -t -man -Tascii -P-bcu "$1/velqora.1"
 }
 
 # Release builds of the program alone (no tests, benchmarks or dump tools),
@@ -113,7 +114,7 @@ cmake --build "$build/linux" --target velqora
 mkdir -p "$work/$linux"
 strip --remove-section=.comment --remove-section=.note \
   -o "$work/$linux/velqora" "$build/linux/velqora"
-cp "$root/velqora.1" "$root/README.md" "$root/LICENSE" "$work/$linux/"
+cp "$build/linux/velqora.1" "$root/README.md" "$root/LICENSE" "$work/$linux/"
 mkdir "$work/$linux/docs"
 cp "$root"/docs/*.md "$root"/docs/*.png "$work/$linux/docs/"
 archive tar.gz "$out/$linux.tar.gz" "$work" "$linux"
@@ -125,7 +126,7 @@ cmake -S "$root" -B "$build/windows" -G Ninja "${options[@]}" \
 cmake --build "$build/windows" --target velqora
 cmake --install "$build/windows" --strip --prefix "$work/$windows" >/dev/null
 # Text files with Windows line ends, so that Notepad of any age shows them.
-manual_text | sed 's/$/\r/' >"$work/$windows/velqora.txt"
+manual_text "$build/windows" | sed 's/$/\r/' >"$work/$windows/velqora.txt"
 archive zip "$out/$windows.zip" "$work/$windows" velqora.exe velqora.txt \
   README.md LICENSE docs
 

@@ -10,7 +10,7 @@ namespace velqora {
 
 bank_reading read_bank(byte_source& dump, std::string title,
                        output_channels& out, std::size_t journal_limit,
-                       bool keep_setup) {
+                       bool keep_setup, placement how) {
   const auto& presets = preset_timbres();
   bank_reading reading;
   bank& result = reading.names;
@@ -18,8 +18,8 @@ bank_reading read_bank(byte_source& dump, std::string title,
   result.patches = initial_patch_list(presets);
 
   // One walk over the dump feeds every reading and counts its oddities.
-  custom_timbre_collector timbres;
-  patch_message_collector patch_messages(journal_limit);
+  custom_timbre_collector timbres(how);
+  patch_message_collector patch_messages(journal_limit, how);
   rhythm_setup rhythm = power_on_rhythm_setup();
   part_channel_setup channels = power_on_part_channels();
   dump_oddities oddities;
@@ -50,21 +50,27 @@ bank_reading read_bank(byte_source& dump, std::string title,
   result.rhythm_keys = name_rhythm_keys(rhythm, customs);
   result.channels = channels_of(channels);
   result.timbres_placed_by_address = timbres.placed_by_address();
-  result.patches_placed_by_address = !patch_messages.bulk_dump_shaped();
+  result.patches_placed_by_address = patch_messages.placed_by_address();
   return reading;
 }
 
-bank read_bank(byte_span dump, std::string title, output_channels& out) {
+bank read_bank(byte_span dump, std::string title, output_channels& out,
+               placement how) {
   memory_source source(dump);
-  return read_bank(source, std::move(title), out).names;
+  return read_bank(source, std::move(title), out, default_journal_limit,
+                   /*keep_setup=*/true, how)
+      .names;
 }
 
 bank read_bank(const carried_input& input, std::string title,
                output_channels& out, bool keep_setup) {
   file_offset_channels in_file_terms(input.carried, out);
   carried_source messages = input.messages();
+  const placement how = input.carrier == carried_input::kind::raw_dump
+                            ? placement::raw_dump
+                            : placement::by_address;
   return read_bank(messages, std::move(title), in_file_terms,
-                   default_journal_limit, keep_setup)
+                   default_journal_limit, keep_setup, how)
       .names;
 }
 

@@ -9,6 +9,7 @@
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/patch_list.h"
+#include "dump/placement.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {
@@ -42,16 +43,23 @@ struct bank_reading {
 // What the dump leaves in the device's memory (the bank's `setup`) is kept
 // only with `keep_setup`: copying every data set's bytes costs a large dump
 // a quarter of its time, which a names file has no use for.
+//
+// `how` says how timbre and patch memory are read: a raw dump's way, or
+// every message by its address.
 bank_reading read_bank(byte_source& dump, std::string title,
                        output_channels& out,
                        std::size_t journal_limit = default_journal_limit,
-                       bool keep_setup = true);
+                       bool keep_setup = true,
+                       placement how = placement::raw_dump);
 
 // The same for a dump in memory, which can always be read again.
-bank read_bank(byte_span dump, std::string title, output_channels& out);
+bank read_bank(byte_span dump, std::string title, output_channels& out,
+               placement how = placement::raw_dump);
 
 // The same for the messages of an input file in memory, whatever carried
-// them: notes about them name offsets in that file.
+// them: notes about them name offsets in that file. A raw dump is read as
+// one; the messages of every other carrier are placed by address, as the
+// device places them.
 bank read_bank(const carried_input& input, std::string title,
                output_channels& out, bool keep_setup = true);
 

@@ -48,6 +48,10 @@ std::filesystem::path native_path(std::string_view name) {
   return std::filesystem::path(wide_text(name));
 }
 
+std::string path_text(const std::filesystem::path& path) {
+  return narrow_text(path.wstring(), CP_UTF8);
+}
+
 std::FILE* open_file(std::string_view name, const char* mode) {
   return _wfopen(wide_text(name).c_str(), wide_text(mode).c_str());
 }
@@ -64,6 +68,10 @@ std::string logged_name(std::string_view name) {
 
 std::filesystem::path native_path(std::string_view name) {
   return std::filesystem::path(std::string(name));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  return path.string();
 }
 
 std::FILE* open_file(std::string_view name, const char* mode) {

@@ -16,6 +16,9 @@ namespace velqora {
 // The name as the file system takes it.
 std::filesystem::path native_path(std::string_view name);
 
+// A path the file system gives, as the program holds names.
+std::string path_text(const std::filesystem::path& path);
+
 // fopen, _wfopen on Windows.
 std::FILE* open_file(std::string_view name, const char* mode);
 

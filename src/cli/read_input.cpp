@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,20 @@ bool names_game_folder(std::string_view first_argument) {
   return !open_for_reading(std::string(first_argument) + ".SYX");
 }
 
+// The folder path whose last component names the folder: "." and ".." name
+// no folder by themselves, so they are made the folder they stand for.
+std::string folder_title_path(std::string_view first_argument) {
+  const std::string_view name = folder_name(first_argument);
+  if (name != "." && name != "..") return std::string(first_argument);
+  std::error_code error;
+  std::filesystem::path path =
+      std::filesystem::absolute(native_path(first_argument), error)
+          .lexically_normal();
+  if (error) return std::string(first_argument);
+  if (!path.has_filename()) path = path.parent_path();
+  return path_text(path);
+}
+
 // The set-up of the game whose folder the first argument names, read as its
 // patch file would be.
 std::optional<bank> read_game_folder(
@@ -53,14 +69,11 @@ std::optional<bank> read_game_folder(
     out.say("DONE!\n");
     return std::nullopt;
   }
-  // The folder's name titles a set-up without display text, as a file's
-  // name does; a separator typed after it is no part of it.
-  std::string_view name = first_argument;
-  while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) {
-    name.remove_suffix(1);
-  }
-  std::string title =
-      derive_bank_title(carried->title_bytes(), logged_name(name), out);
+  // The folder's own name titles a set-up that gives no title, as the page
+  // takes it from the folder it is given.
+  std::string title = derive_folder_title(
+      carried->title_bytes(), logged_name(folder_title_path(first_argument)),
+      carried->bank_name, out);
   if (!before_reading()) return std::nullopt;
   return read_bank(*carried, std::move(title), out, keep_setup);
 }

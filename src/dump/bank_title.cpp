@@ -27,17 +27,14 @@ std::string display_title(byte_span dump, output_channels& out) {
   return title;
 }
 
-// Directory parts stay: the title names the file as the user typed it.
-std::string file_name_title(std::string_view first_argument,
-                            output_channels& out) {
+// `name` as the title: a file's up to its last ".", or a folder's own name.
+std::string file_name_title(std::string_view name, output_channels& out) {
   out.log(
       "No custom title text found.\n"
       "Generating list title after filename instead...\n\n");
-  const std::string_view stem =
-      first_argument.substr(0, first_argument.rfind('.'));
   std::string title;
-  title.reserve(stem.size());
-  for (char c : stem)
+  title.reserve(name.size());
+  for (char c : name)
     title.push_back(printable_byte(static_cast<std::uint8_t>(c)));
   return title;
 }
@@ -53,16 +50,9 @@ std::string bank_name_title(std::string_view bank_name) {
   return title.substr(first, title.find_last_not_of(' ') + 1 - first);
 }
 
-}  // namespace
-
-std::string derive_bank_title(byte_span dump, std::string_view first_argument,
-                              output_channels& out) {
-  return derive_bank_title(dump, first_argument, {}, out);
-}
-
-std::string derive_bank_title(byte_span dump, std::string_view first_argument,
-                              std::string_view bank_name,
-                              output_channels& out) {
+// Without display text or bank name, `name` titles the set-up as it stands.
+std::string derive_title(byte_span dump, std::string_view name,
+                         std::string_view bank_name, output_channels& out) {
   std::string title;
   if (has_display_text(dump)) {
     title = display_title(dump, out);
@@ -71,12 +61,44 @@ std::string derive_bank_title(byte_span dump, std::string_view first_argument,
         "No custom title text found.\n"
         "Generating list title after the SysEx bank's name instead...\n\n");
   } else {
-    title = file_name_title(first_argument, out);
+    title = file_name_title(name, out);
   }
   out.log("[");
   out.log(title);
   out.log("]\n\n");
   return title;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+// Directory parts stay: the title names the file as the user typed it.
+std::string derive_bank_title(byte_span dump, std::string_view first_argument,
+                              std::string_view bank_name,
+                              output_channels& out) {
+  return derive_title(dump, first_argument.substr(0, first_argument.rfind('.')),
+                      bank_name, out);
+}
+
+std::string derive_bank_title(byte_span dump, std::string_view first_argument,
+                              output_channels& out) {
+  return derive_bank_title(dump, first_argument, {}, out);
+}
+
+std::string_view folder_name(std::string_view path) {
+  std::size_t end = path.size();
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  if (end == 0) return path;
+  std::size_t start = end;
+  while (start > 0 && !is_separator(path[start - 1])) --start;
+  return path.substr(start, end - start);
+}
+
+std::string derive_folder_title(byte_span dump, std::string_view folder_path,
+                                std::string_view bank_name,
+                                output_channels& out) {
+  return derive_title(dump, folder_name(folder_path), bank_name, out);
 }
 
 }  // namespace velqora

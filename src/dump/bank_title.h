@@ -25,6 +25,19 @@ std::string derive_bank_title(byte_span dump, std::string_view first_argument,
 std::string derive_bank_title(byte_span dump, std::string_view first_argument,
                               std::string_view bank_name, output_channels& out);
 
+// The last component of the folder path `path`, without the separators
+// after it: "~/.dosbox/KYRANDIA/" gives "KYRANDIA". Both "/" and "\\" part
+// components. A path of separators alone stays as it is.
+std::string_view folder_name(std::string_view path);
+
+// The title of a folder's set-up: the display text, or the bank name, as
+// for a file; or else the folder's own name (see folder_name), whole, a "."
+// in it included, since a folder's name has no extension. The log says the
+// same as for a file's name.
+std::string derive_folder_title(byte_span dump, std::string_view folder_path,
+                                std::string_view bank_name,
+                                output_channels& out);
+
 }  // namespace velqora
 
 #endif  // VELQORA_DUMP_BANK_TITLE_H_

@@ -11,6 +11,9 @@ namespace velqora {
 void custom_timbre_collector::add(const dt1_message& message) {
   messages_.add(message.offset);
   if (message.middle % 2 != 0 || message.low != 0) all_start_slots_ = false;
+  if (message.area_offset() != (messages_.count - 1) * timbre_slot_size) {
+    in_file_order_places_ = false;
+  }
   // The next message may start anywhere after this one's first data byte;
   // the file-order reading does not trust the message length, and takes the
   // name from the file's bytes, framed or not.
@@ -47,10 +50,13 @@ void custom_timbre_collector::add(const dt1_message& message) {
 
 custom_timbre_catalog custom_timbre_collector::finish(
     output_channels& out) const {
-  if (all_start_slots_) return in_file_order_;
-  out.warn(oddity_line("note", messages_,
-                       "timbre-memory message was placed by address",
-                       "timbre-memory messages were placed by address"));
+  if (how_ == placement::raw_dump && all_start_slots_) return in_file_order_;
+  // A message at its file-order place starts a slot.
+  if (how_ == placement::raw_dump || !in_file_order_places_) {
+    out.warn(oddity_line("note", messages_,
+                         "timbre-memory message was placed by address",
+                         "timbre-memory messages were placed by address"));
+  }
   custom_timbre_catalog catalog;
   for (std::size_t slot = 0; slot < custom_timbre_count; ++slot) {
     if (!named_[slot]) continue;

@@ -7,6 +7,7 @@
 
 #include "dump/message_scan.h"
 #include "dump/output_channels.h"
+#include "dump/placement.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {
@@ -33,20 +34,32 @@ struct custom_timbre_catalog {
 // messages past the 64th are not catalogued. Otherwise the dump writes
 // timbres in pieces, and the messages are placed by address into the model
 // of timbre memory, later writes over earlier ones, as the device does.
+//
+// With placement::by_address every message is placed by address. The note
+// is then given unless the dump has the bulk-dump shape and the k-th message
+// starts slot k, where the file-order reading would have put it too.
 class custom_timbre_collector {
  public:
+  explicit custom_timbre_collector(placement how = placement::raw_dump)
+      : how_(how) {}
+
   void add(const dt1_message& message);
 
   // Says which reading it took (a note on the diagnostics channel when by
   // address) and gives the names.
   custom_timbre_catalog finish(output_channels& out) const;
 
-  bool placed_by_address() const { return !all_start_slots_; }
+  bool placed_by_address() const {
+    return how_ == placement::by_address || !all_start_slots_;
+  }
 
  private:
+  placement how_;
   custom_timbre_catalog in_file_order_;
   std::uint64_t file_order_from_ = 0;
   bool all_start_slots_ = true;
+  // Each message stood where the file-order reading puts it.
+  bool in_file_order_places_ = true;
   dump_oddity messages_;
   std::array<std::uint8_t, custom_timbre_count * timbre_slot_size> memory_{};
   std::array<bool, custom_timbre_count> named_{};

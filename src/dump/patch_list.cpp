@@ -111,13 +111,17 @@ constexpr std::size_t journal_first_page = 4096;
 
 }  // namespace
 
-patch_message_collector::patch_message_collector(std::size_t journal_limit)
-    : memory_(power_on_patches()), journal_limit_(journal_limit) {}
+patch_message_collector::patch_message_collector(std::size_t journal_limit,
+                                                 placement how)
+    : how_(how), memory_(power_on_patches()), journal_limit_(journal_limit) {}
 
 void patch_message_collector::add(const dt1_message& message) {
   messages_.add(message.offset);
   if (!message.complete || message.size != file_order_bytes) {
     bulk_dump_shaped_ = false;
+  }
+  if (message.area_offset() != (messages_.count - 1) * file_order_bytes) {
+    in_file_order_places_ = false;
   }
   // In a dump of the bulk-dump shape the messages follow one another whole,
   // so the four that a file-order reading takes are the first four.
@@ -160,7 +164,7 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
                         patch_list& patches, output_channels& out) {
   out.print("Generating final instrument list...\n\n");
   out.log("Generating final instrument list...\n\n");
-  if (plan.bulk_dump_shaped()) {
+  if (!plan.placed_by_address()) {
     const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(
         plan.messages_.count, patch_message_collector::file_order_messages));
     for (std::size_t m = 0; m < kept; ++m) {
@@ -173,9 +177,11 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
     }
     return true;
   }
-  out.warn(oddity_line("note", plan.messages(),
-                       "patch-memory message was placed by address",
-                       "patch-memory messages were placed by address"));
+  if (!plan.bulk_dump_shaped_ || !plan.in_file_order_places_) {
+    out.warn(oddity_line("note", plan.messages(),
+                         "patch-memory message was placed by address",
+                         "patch-memory messages were placed by address"));
+  }
   if (!plan.needs_second_walk()) {
     const auto& journal = plan.journal_;
     for (std::size_t at = 0; at + 3 <= journal.size(); at += 3) {

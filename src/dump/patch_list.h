@@ -14,6 +14,7 @@
 #include "dump/message_scan.h"
 #include "dump/name_source.h"
 #include "dump/output_channels.h"
+#include "dump/placement.h"
 #include "dump/preset_timbres.h"
 #include "dump/timbre_name.h"
 
@@ -63,21 +64,31 @@ inline constexpr std::size_t default_journal_limit = 256 * 1024;
 // of the four messages that a file-order reading uses, and a model of patch
 // memory with the entries that each message touched, in order, up to
 // `journal_limit` bytes.
+//
+// With placement::by_address every message is placed by address. The note
+// is then given unless the dump has the bulk-dump shape and the m-th message
+// starts at patch 32 * m, where the file-order reading would have put it
+// too.
 class patch_message_collector {
  public:
   explicit patch_message_collector(
-      std::size_t journal_limit = default_journal_limit);
+      std::size_t journal_limit = default_journal_limit,
+      placement how = placement::raw_dump);
 
   void add(const dt1_message& message);
 
   // Every message whole and of 256 data bytes: the shape of a device's bulk
   // dump, read in file order.
   bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
+  // The names are those of a model of patch memory, not of file order.
+  bool placed_by_address() const {
+    return how_ == placement::by_address || !bulk_dump_shaped_;
+  }
   const dump_oddity& messages() const { return messages_; }
   // The reading is by address and the patches it named could not all be
   // kept: it walks the dump again from the start.
   bool needs_second_walk() const {
-    return !bulk_dump_shaped_ && journal_overflowed_;
+    return placed_by_address() && journal_overflowed_;
   }
 
  private:
@@ -90,7 +101,10 @@ class patch_message_collector {
   static constexpr std::size_t file_order_bytes =
       patches_per_message * patch_entry_size;
 
+  placement how_;
   bool bulk_dump_shaped_ = true;
+  // Each message stood where the file-order reading puts it.
+  bool in_file_order_places_ = true;
   dump_oddity messages_;
   std::array<std::array<std::uint8_t, file_order_bytes>, file_order_messages>
       file_order_data_{};
@@ -110,6 +124,7 @@ class patch_message_collector {
 // placed by address into a model of patch memory that starts at the power-on
 // state, as the device does: after each message, each patch it touched is
 // named anew, in ascending order. A note says so on the diagnostics channel.
+// With placement::by_address every dump is read by address.
 // When the collector could not keep every name, `dump` is read again from
 // where it stands (rewound by the caller); false when that reading failed.
 bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,

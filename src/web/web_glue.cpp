@@ -219,9 +219,10 @@ void append_send_plan(std::string& json, const bank& names, bool has_setup) {
 
 // The result of the stages after a carrier is recognised (or refused, the
 // reason on `out`'s console), as the command line runs them; `title_name`
-// stands for the command line's first argument.
+// stands for the command line's first argument, a folder's when `folder`.
 std::string result_json(const std::optional<carried_input>& input,
-                        std::string_view title_name, recording_channels& out) {
+                        std::string_view title_name, recording_channels& out,
+                        bool folder = false) {
   std::string json = "{\"status\":";
   if (!input) {
     // The refusal's lines up to "Aborting...": one, or a folder's list of
@@ -242,8 +243,11 @@ std::string result_json(const std::optional<carried_input>& input,
     json += "}";
     return json;
   }
-  std::string title = derive_bank_title(input->title_bytes(), title_name,
-                                        input->bank_name, out);
+  std::string title =
+      folder ? derive_folder_title(input->title_bytes(), title_name,
+                                   input->bank_name, out)
+             : derive_bank_title(input->title_bytes(), title_name,
+                                 input->bank_name, out);
   const bank names = read_bank(*input, std::move(title), out);
 
   json += "\"written\",\"error\":\"\",\"title\":";
@@ -517,7 +521,7 @@ std::string convert_folder(byte_span request_bytes) {
     json += "]}";
     return json;
   }
-  return result_json(input, request->folder, out);
+  return result_json(input, request->folder, out, true);
 }
 
 char* json_result(const std::string& json) {

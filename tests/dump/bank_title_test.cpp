@@ -90,5 +90,32 @@ TEST(DeriveBankTitle, FollowsTheDisplayTextOrTheFileName) {
   }
 }
 
+TEST(DeriveFolderTitle, TheFolderOwnNameWhenNothingInItGivesATitle) {
+  const bytes patch = dump_builder::dt1_message({0x05, 0, 0}, bytes(16, 0));
+  const std::vector<title_case> cases = {
+      {"a parent whose name holds a \".\", a separator after the folder", patch,
+       "/home/user/.dosbox/KYRANDIA/", "KYRANDIA", no_display},
+      {"the folder alone", patch, "KYRANDIA", "KYRANDIA", no_display},
+      {"a \".\" in the folder's own name is no extension", patch,
+       "games/KQ5.v1", "KQ5.v1", no_display},
+      {"Windows separators, two after the folder", patch,
+       "C:\\Games\\Lands.of.Lore\\\\", "Lands.of.Lore", no_display},
+      {"the root", patch, "/", "/", no_display},
+      {"display text still wins", display_dump("The Legend of Kyra  "),
+       "old.saves/KYRANDIA", "The Legend of Kyra  ", display_found},
+  };
+  for (const auto& c : cases) {
+    testing::recording_channels out;
+    EXPECT_EQ(derive_folder_title(c.dump, c.argument, "", out), c.title)
+        << c.why;
+    EXPECT_EQ(out.run_log, c.log_before_title + "[" + c.title + "]\n\n")
+        << c.why;
+  }
+  // A Cakewalk bank's name is a title the folder's set-up gives.
+  testing::recording_channels out;
+  EXPECT_EQ(derive_folder_title(patch, "old.saves/KYRANDIA", "Tavern", out),
+            "Tavern");
+}
+
 }  // namespace
 }  // namespace velqora
