@@ -36,10 +36,12 @@
 //     and the data after it come in one read. "survey" is true once the
 //     folder is no Sierra game's and its files are surveyed: every file's
 //     head is asked, then more of its archives, and the page may give a
-//     file whole in place of a part of it. A few calls do: of a Sierra game, the map whole,
-//     then parts of one volume; of another folder, the head of every file,
-//     then the indexes of its PAK archives and the heads of their members,
-//     then the files that carry MT-32 data sets. When nothing is missing,
+//     file whole in place of any part of it. A few calls do: of a Sierra
+//     game, the map whole, then parts of one volume; of another folder, the
+//     head of every file, then the indexes of its PAK archives and the
+//     heads of their members, then the files that carry MT-32 data sets;
+//     or, where the page gives the files whole, the heads and then nothing
+//     more. When nothing is missing,
 //     the result is velqora_web_convert's JSON (returned, like it, to
 //     velqora_web_free), the title taken from the folder's name when the
 //     set-up has no display text, as the command line takes it from its
