@@ -154,8 +154,13 @@ async function timeOnce(browser, url, act) {
   await act(page);
   await page.waitForFunction(() => window.velqoraChoice !== undefined &&
     ['written', 'refused', 'failed'].includes(document.body.dataset.state));
-  const state = await page.evaluate(() => document.body.dataset.state);
-  assert.equal(state, 'written', await page.textContent('#error'));
+  // A page that fails (as earlier pages did with a folder dropped onto the
+  // page opened from disk) counts as no time.
+  if (await page.evaluate(() => document.body.dataset.state) !== 'written') {
+    console.error(`failed: ${await page.textContent('#error')}`);
+    await page.close();
+    return NaN;
+  }
   const ms = await page.evaluate(() => {
     const shown = performance.getEntriesByName('velqora-shown').at(-1);
     if (document.querySelectorAll('#patches tbody tr').length !== 128) return NaN;
@@ -163,14 +168,18 @@ async function timeOnce(browser, url, act) {
   });
   assert.deepEqual(errors, []);
   await page.close();
-  assert.ok(Number.isFinite(ms));
   return ms;
 }
 
+// NaN when any page failed.
 function median(values) {
+  if (values.some((v) => !Number.isFinite(v))) return NaN;
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
+
+const shown = (ms) => (Number.isFinite(ms) ? `${ms.toFixed(1)} ms` : 'fails');
+const ratio = (a, b) => (Number.isFinite(a) ? (a / b).toFixed(2) : '-');
 
 checkSetUp();
 // VELQORA_BENCH_WORK keeps the inputs in a folder of one's own, to look at.
@@ -219,9 +228,9 @@ try {
       }
       const [folder, drop, file] = ['folder', 'drop', 'file'].map((w) => median(times[w]));
       const met = folder <= 2 * file ? 'met' : 'missed';
-      console.log(`| ${where} | ${c.name} | ${folder.toFixed(1)} ms | ${drop.toFixed(1)} ms | ` +
-                  `${c.fileName} ${file.toFixed(1)} ms | ${(folder / file).toFixed(2)} | ` +
-                  `${(drop / file).toFixed(2)} | <= 2 (${met}) |`);
+      console.log(`| ${where} | ${c.name} | ${shown(folder)} | ${shown(drop)} | ` +
+                  `${c.fileName} ${shown(file)} | ${ratio(folder, file)} | ` +
+                  `${ratio(drop, file)} | <= 2 (${met}) |`);
     }
   }
 } finally {
