@@ -97,7 +97,7 @@
     u32(files.length);
     files.forEach((listed, k) => {
       counted(names[k]);
-      u64(listed.file.size);
+      u64(listed.size);
     });
     u32(parts.length);
     for (const part of parts) {
@@ -108,13 +108,73 @@
     return request;
   }
 
-  // Runs the glue on a game folder: each time the core asks for a part of a
-  // file that it has not been given, reads just that part and asks again.
-  // `stale` says that another choice came since, and nothing more is read.
+  // Of a surveyed folder the page reads a file whole in place of the part
+  // the core asks for (its head, an archive's index), as long as the file
+  // is at most 4 MiB and the files read whole come to at most 16 MiB, the
+  // smallest first: then a folder such as a game's is read in one round
+  // and searched in one more run of the core. The browser's cost is in the
+  // number of reads rather than in their bytes: on the project's machine a
+  // slice of a file costs a millisecond or so, a whole file of a few
+  // hundred kilobytes no more. A folder larger than that, a whole games
+  // folder chosen by mistake, has the rest read in heads.
+  const wholeFileLimit = 4 << 20;
+  const wholeFilesLimit = 16 << 20;
+
+  // The reads of a round, given as {file, start, end}: their bytes, in
+  // their order. They are read as a few Blobs made of them, each read at
+  // once, rather than one by one; a whole file goes in as it is, since a
+  // slice costs as much again. When a Blob of them cannot be read (a file
+  // changed since it was chosen), each part is read alone, and the first
+  // that fails says why.
+  async function readParts(reads) {
+    const blobOf = (r) => (r.start === 0 && r.end === r.file.size
+      ? r.file : r.file.slice(r.start, r.end));
+    const groups = [];
+    const total = reads.reduce((sum, r) => sum + r.end - r.start, 0);
+    let group = [];
+    let size = 0;
+    for (const r of reads) {
+      group.push(r);
+      size += r.end - r.start;
+      if (size * 8 >= total * (groups.length + 1) && groups.length < 7) {
+        groups.push(group);
+        group = [];
+      }
+    }
+    if (group.length > 0) groups.push(group);
+    try {
+      const cut = [];
+      await Promise.all(groups.map(async (g) => {
+        const bytes = new Uint8Array(await new Blob(g.map(blobOf)).arrayBuffer());
+        let at = 0;
+        for (const r of g) {
+          cut.push([r, bytes.subarray(at, at + r.end - r.start)]);
+          at += r.end - r.start;
+        }
+        if (at !== bytes.length) throw new Error('a file changed');
+      }));
+      const bytesOf = new Map(cut);
+      return reads.map((r) => bytesOf.get(r));
+    } catch (e) {
+      return Promise.all(reads.map(async (r) =>
+        new Uint8Array(await blobOf(r).arrayBuffer())));
+    }
+  }
+
+  // Runs the glue on a game folder: each time the core asks for parts of
+  // files that it has not been given, reads them, all at once, and asks
+  // again. Of a Sierra game it reads just the parts asked for (the map,
+  // then a few of one volume); of a surveyed folder, a small file whole in
+  // place of its head and an archive whole in place of its index, so that
+  // two rounds of reads mostly do. `stale` says that another choice came
+  // since, and nothing more is read.
   async function convertFolder(folderName, files, stale) {
     const parts = [];
+    const asked = new Set();
+    let wholeBytes = 0;
     for (;;) {
       const m = await core();
+      if (stale()) return null;
       const request = folderRequest(folderName, files, parts);
       const requestPtr = m._malloc(request.length);
       let answer;
@@ -132,18 +192,32 @@
       // Each answer asks for bytes not given before; a part asked twice
       // would be a fault of the glue, and would never end.
       for (const need of answer.parts) {
-        if (parts.some((p) => p.index === need.index && p.offset === need.offset)) {
-          throw new Error('the core asked twice for ' + need.file);
+        const key = need.index + ':' + need.offset;
+        if (asked.has(key)) throw new Error('the core asked twice for ' + need.file);
+        asked.add(key);
+      }
+      const wholes = new Set();
+      if (answer.survey) {
+        const bySize = answer.parts.map((need) => need.index)
+          .filter((index) => files[index].size <= wholeFileLimit)
+          .sort((a, b) => files[a].size - files[b].size);
+        for (const index of bySize) {
+          if (wholeBytes + files[index].size > wholeFilesLimit) break;
+          wholeBytes += files[index].size;
+          wholes.add(index);
         }
       }
-      const read = await Promise.all(answer.parts.map(async (need) => ({
-        index: need.index,
-        offset: need.offset,
-        bytes: new Uint8Array(await files[need.index].file
-          .slice(need.offset, need.offset + need.size).arrayBuffer()),
-      })));
+      const reads = answer.parts.map((need) => {
+        const file = files[need.index].file;
+        return wholes.has(need.index)
+          ? { index: need.index, file, start: 0, end: files[need.index].size }
+          : { index: need.index, file, start: need.offset, end: need.offset + need.size };
+      });
+      // A Sierra game's parts, one or two a round, are read each alone.
+      const read = answer.survey ? await readParts(reads) : await Promise.all(reads.map(
+        async (r) => new Uint8Array(await r.file.slice(r.start, r.end).arrayBuffer())));
       if (stale()) return null;
-      parts.push(...read);
+      reads.forEach((r, k) => parts.push({ index: r.index, offset: r.start, bytes: read[k] }));
     }
   }
 
@@ -384,8 +458,32 @@
   // sub-folders two levels deep, each as its path in the folder and the
   // file, which the page reads only in the parts the core asks for.
   function openFolder(folderName, files) {
-    open(folderName, folderName || 'bank', async (stale) =>
-      convertFolder(folderName, await files, stale));
+    open(folderName, folderName || 'bank', async (stale) => {
+      const listed = await files;
+      if (stale()) return null;
+      statusLine.textContent = 'Reading ' + listed.length +
+                               (listed.length === 1 ? ' file…' : ' files…');
+      if (!await takeSizes(listed, stale)) return null;
+      return convertFolder(folderName, listed, stale);
+    });
+  }
+
+  // Notes each listed file's size. The browser asks the system for a
+  // chosen file's size the first time it is wanted, and waits for the
+  // answer (some tenths of a millisecond a file): for a folder of thousands
+  // of files the page lets other events in between, and a choice made
+  // meanwhile ends the reading. False when another choice came.
+  async function takeSizes(listed, stale) {
+    let since = performance.now();
+    for (const entry of listed) {
+      entry.size = entry.file.size;
+      if (performance.now() - since > 40) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (stale()) return false;
+        since = performance.now();
+      }
+    }
+    return true;
   }
 
   input.addEventListener('change', () => {
@@ -409,8 +507,10 @@
   });
 
 
-  // The files of a dropped folder, without its sub-folders: a directory
-  // reader gives its entries a batch at a time, until an empty one.
+  // The files of a dropped folder and of its sub-folders two levels deep: a
+  // directory reader gives its entries a batch at a time, until an empty
+  // one. The sub-folders are listed and the files had all at once, as the
+  // browser answers each in a round of its own.
   async function droppedFolderFiles(entry, prefix = '', depth = 0) {
     const reader = entry.createReader();
     const entries = [];
@@ -420,18 +520,31 @@
       if (batch.length === 0) break;
       entries.push(...batch);
     }
-    const files = await Promise.all(entries.filter((e) => e.isFile).map(
-      (e) => new Promise((resolve, reject) => e.file(resolve, reject))
-        .then((file) => ({ path: prefix + e.name, file }))));
-    if (depth < 2) {
-      for (const folder of entries.filter((e) => e.isDirectory)) {
-        files.push(...await droppedFolderFiles(folder, prefix + folder.name + '/',
-                                               depth + 1));
-      }
-    }
-    return files;
+    const [files, deeper] = await Promise.all([
+      Promise.all(entries.filter((e) => e.isFile).map(
+        (e) => new Promise((resolve, reject) => e.file(resolve, reject))
+          .then((file) => ({ path: prefix + e.name, file })))),
+      Promise.all(depth < 2 ? entries.filter((e) => e.isDirectory).map(
+        (folder) => droppedFolderFiles(folder, prefix + folder.name + '/', depth + 1)) : []),
+    ]);
+    return files.concat(...deeper);
   }
 
+
+  // The same of a dropped folder's handle: its files, and its sub-folders'
+  // two levels deep.
+  async function droppedHandleFiles(folder, prefix = '', depth = 0) {
+    const files = [];
+    const deeper = [];
+    for await (const handle of folder.values()) {
+      if (handle.kind === 'file') {
+        files.push(handle.getFile().then((file) => ({ path: prefix + handle.name, file })));
+      } else if (depth < 2) {
+        deeper.push(droppedHandleFiles(handle, prefix + handle.name + '/', depth + 1));
+      }
+    }
+    return (await Promise.all(files)).concat(...await Promise.all(deeper));
+  }
 
   sequencer.addEventListener('change', () => {
     chosenProgram = sequencer.value;
@@ -479,7 +592,13 @@
     const item = [...e.dataTransfer.items].find((i) => i.kind === 'file');
     const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
     if (entry && entry.isDirectory) {
-      openFolder(entry.name, droppedFolderFiles(entry));
+      // A page opened from disk cannot read a folder's entries (Chromium
+      // refuses their filesystem: addresses on a file:// page); the
+      // folder's handle reads it there, where the browser has one.
+      const handle = item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null;
+      openFolder(entry.name, handle
+        ? handle.then((h) => droppedHandleFiles(h)).catch(() => droppedFolderFiles(entry))
+        : droppedFolderFiles(entry));
       return;
     }
     const files = e.dataTransfer.files;

@@ -26,16 +26,22 @@
 //     page calls it again and again: each time with the folder's listing and
 //     every part read so far. While the core asks for bytes the page has not
 //     given, the result is
-//       {"status": "need", "parts": [{"index": the file's place in the
-//        listing, "file": its name, "offset": N, "size": N}, ...]}
-//     and the page reads exactly those bytes (never past the end of a file)
-//     and calls again with them added: the first part of each file the
-//     core missed in this call, each from where the given parts stop, made up to at least 4096
-//     bytes (min_request) so that a 13-byte header and the data after it
-//     come in one read. A few calls do: of a Sierra game, the map whole,
-//     then parts of one volume; of another folder, the head of every file,
-//     then the indexes of its PAK archives and the heads of their members,
-//     then the files that carry MT-32 data sets. When nothing is missing,
+//       {"status": "need", "survey": true or false, "parts": [{"index":
+//        the file's place in the listing, "file": its name, "offset": N,
+//        "size": N}, ...]}
+//     and the page reads at least those bytes (never past the end of a
+//     file) and calls again with them added: the first part of each file
+//     the core missed in this call, each from where the given parts stop,
+//     made up to at least 4096 bytes (min_request) so that a 13-byte header
+//     and the data after it come in one read. "survey" is true once the
+//     folder is no Sierra game's and its files are surveyed: every file's
+//     head is asked, then more of its archives, and the page may give a
+//     file whole in place of any part of it. A few calls do: of a Sierra
+//     game, the map whole, then parts of one volume; of another folder, the
+//     head of every file, then the indexes of its PAK archives and the
+//     heads of their members, then the files that carry MT-32 data sets;
+//     or, where the page gives the files whole, the heads and then nothing
+//     more. When nothing is missing,
 //     the result is velqora_web_convert's JSON (returned, like it, to
 //     velqora_web_free), the title taken from the folder's name when the
 //     set-up has no display text, as the command line takes it from its
@@ -103,11 +109,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "bank/read_bank.h"
 #include "bank/shown_names.h"
 #include "carriers/input_carrier.h"
+#include "carriers/sci/game_folder.h"
 #include "dump/bank_title.h"
 #include "dump/recording_channels.h"
 #include "writers/formats.h"
@@ -508,7 +516,17 @@ std::string convert_folder(byte_span request_bytes) {
   std::vector<std::uint8_t> storage;
   const auto input = recognise_folder(files, out, storage);
   if (!files.missing().empty()) {
-    std::string json = "{\"status\":\"need\",\"parts\":[";
+    // Whether the folder is past the search for a Sierra game's set-up,
+    // which reads a few parts of a few files, and is surveyed: then every
+    // file's head is asked, and more of the archives, which the page reads
+    // in fewer and larger reads.
+    page_files sierra(*request);
+    const bool survey =
+        std::holds_alternative<no_game_setup>(find_game_setup(sierra)) &&
+        sierra.missing().empty();
+    std::string json = "{\"status\":\"need\",\"survey\":";
+    json += survey ? "true" : "false";
+    json += ",\"parts\":[";
     bool first = true;
     for (const missing_part& missing : files.missing()) {
       if (!first) json += ',';

@@ -622,3 +622,79 @@ describe('titles from file names', () => {
     await page.close();
   });
 });
+
+describe('a folder of many files', () => {
+  // 1,500 files in the folder and its sub-folders, the set-up in a loose
+  // XMIDI song two levels down; a second set-up three levels down, which
+  // the command line does not look at, and so neither must the page.
+  let folder;
+  let listedFiles = 0;
+  before(() => {
+    folder = path.join(work, 'Many Files');
+    const song = buildDump(path.join(dumpsDir, 'xmi_miles_setup.dump'), work, 'many.xmi');
+    const deepest = path.join(folder, 'A', 'B', 'C');
+    fs.mkdirSync(deepest, { recursive: true });
+    fs.copyFileSync(song, path.join(folder, 'A', 'B', 'INTRO.XMI'));
+    fs.copyFileSync(demoPath, path.join(deepest, 'OTHER.SYX'));
+    listedFiles = 1;
+    for (let k = 0; k < 1500 - 2; k++) {
+      const where = [folder, path.join(folder, 'A'), path.join(folder, 'A', 'B')][k % 3];
+      fs.writeFileSync(path.join(where, `FILE${k}.DAT`),
+                       Buffer.alloc(100 + (k % 7) * 700, k % 251));
+      listedFiles++;
+    }
+  });
+
+  // Notes every text of the status line, in a page opened from `url`.
+  async function watchedPage(url) {
+    const opened = await openPage(url);
+    await opened.page.evaluate(() => {
+      window.velqoraStatuses = [];
+      const status = document.getElementById('status');
+      new MutationObserver(() => window.velqoraStatuses.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    return opened;
+  }
+
+  test('says how many files it reads, and finds the command line\'s set-up, chosen or dropped', async () => {
+    const cli = commandLineOnFolder(folder, [], 'Many Files.INS');
+    assert.equal(cli.status, 0);
+    for (const [url, act] of [[server.url, 'choose'], [server.url, 'drop'], [fileUrl(), 'drop']]) {
+      const { page, errors } = await watchedPage(url);
+      const state = act === 'choose' ? await chooseFolder(page, folder)
+                                     : await dropPath(page, browser.context, folder);
+      assert.equal(state, 'written', `${act} from ${url}: ${await page.textContent('#error')}`);
+      assert.ok((await page.evaluate(() => window.velqoraStatuses))
+        .includes(`Reading ${listedFiles} files…`), `${act} from ${url}`);
+      assert.deepEqual((await patchRows(page)).map((r) => r[1]), insPatchNames(cli.file));
+      const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+      assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
+      assert.ok((await download(page, '#download-ins')).bytes.equals(cli.file));
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+  });
+
+  test('a file chosen while the folder is read is the only result shown', async () => {
+    const { page, errors } = await watchedPage(server.url);
+    await page.setInputFiles('#folder-input', folder);
+    await page.waitForFunction((text) => window.velqoraStatuses.includes(text),
+                               `Reading ${listedFiles} files…`);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'working');
+    assert.equal(await choose(page, demoPath), 'written');
+    // Long enough for the folder's reading to have ended, had it gone on.
+    await page.waitForTimeout(5000);
+    assert.deepEqual(await page.evaluate(() => window.velqoraStatuses),
+                     ['Reading Many Files…', `Reading ${listedFiles} files…`,
+                      'Reading demo.syx…', 'demo.syx: 128 patch names.']);
+    assert.equal(await page.evaluate(() => performance.getEntriesByName('velqora-shown').length),
+                 1);
+    assert.equal(await page.textContent('#title'), 'My Title Text    ');
+    assert.deepEqual((await patchRows(page)).map((r) => r[1]),
+                     insPatchNames(runCommandLine(demoBytes, 'demo.syx', 'demo').ins));
+    assert.equal((await download(page, '#download-ins')).name, 'demo.INS');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
