@@ -220,8 +220,7 @@ void append_send_plan(std::string& json, const bank& names, bool has_setup) {
     end_ms = schedule.end_ms;
   }
   json += "],\"end_ms\":" + std::to_string(end_ms) + "}";
-  json += ",\"channels\":{\"part1\":" +
-          channel_json(names.channels.parts[0]) +
+  json += ",\"channels\":{\"part1\":" + channel_json(names.channels.parts[0]) +
           ",\"rhythm\":" + channel_json(names.channels.rhythm) + '}';
 }
 

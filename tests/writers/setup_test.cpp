@@ -441,10 +441,10 @@ TEST(SetupSchedule, IsTheMidsTimingOverTheSyxsBytes) {
       const setup_send& message = schedule.messages[k];
       EXPECT_EQ(message.offset, offset) << k;
       ASSERT_LE(message.offset + message.size, syx.size()) << k;
-      EXPECT_EQ(syx.substr(message.offset, message.size),
-                std::string(sysex[k]->midi_buffer,
-                            sysex[k]->midi_buffer +
-                                sysex[k]->midi_buffer_length))
+      EXPECT_EQ(
+          syx.substr(message.offset, message.size),
+          std::string(sysex[k]->midi_buffer,
+                      sysex[k]->midi_buffer + sysex[k]->midi_buffer_length))
           << k;
       EXPECT_EQ(message.time_ms,
                 static_cast<std::uint64_t>(sysex[k]->time_pulses))
