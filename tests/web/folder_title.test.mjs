@@ -8,33 +8,17 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  binary, buildDump, checkSetUp, chooseFolder, download, launchBrowser, root, startServer,
-  tempDir,
+  binary, buildDump, chooseFolder, download, root, sharedFixtures,
 } from './support.mjs';
 
-let browser;
-let server;
-let work;
-
-before(async () => {
-  checkSetUp();
-  work = tempDir();
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const shared = sharedFixtures(before, after);
 
 test('a folder under a dotted parent: its own name, in every names file, as the command line', async () => {
-  fs.mkdirSync(path.join(work, 'old.saves'));
+  fs.mkdirSync(path.join(shared.work, 'old.saves'));
   const folder = buildDump(path.join(root, 'tests/golden/dumps/folder_loose_xmidi.dump'),
-                           path.join(work, 'old.saves'), 'KYRA');
-  const page = await browser.context.newPage();
-  await page.goto(server.url);
+                           path.join(shared.work, 'old.saves'), 'KYRA');
+  const page = await shared.browser.context.newPage();
+  await page.goto(shared.server.url);
   await page.waitForFunction(() => document.body.dataset.state === 'ready');
   assert.equal(await chooseFolder(page, folder), 'written');
   assert.equal(await page.textContent('#title'), 'KYRA');
@@ -51,7 +35,7 @@ test('a folder under a dotted parent: its own name, in every names file, as the 
       seen.add(format);
       const file = await download(page, `#${id}`);
       assert.match(file.name, /^KYRA\./);
-      const out = path.join(work, `cli-${format}`);
+      const out = path.join(shared.work, `cli-${format}`);
       fs.mkdirSync(out);
       const run = spawnSync(binary, ['--format', format, folder, path.join(out, file.name)],
                             { cwd: out });

@@ -9,8 +9,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { installFakeMidi, midiSysexEvents } from './fake_midi.mjs';
 import {
-  buildDump, checkSetUp, choose, chooseFolder, download, fileUrl, launchBrowser,
-  patchRows, root, startServer, tempDir,
+  buildDump, choose, chooseFolder, download, fileUrl, launchBrowser, patchRows, root,
+  sharedFixtures,
 } from './support.mjs';
 
 const require = createRequire(import.meta.url);
@@ -23,26 +23,11 @@ const noOutput = 'No MIDI output found: connect your MT-32 (a USB MIDI cable to 
 const partial = 'The MT-32 now holds part of the set-up: send the set-up again to ' +
   'restore it in full.';
 
-let browser;
-let server;
-let work;
-
-before(async () => {
-  checkSetUp();
-  work = tempDir();
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
+const shared = sharedFixtures(before, after);
 
 // A page with the fake Web MIDI in place before its scripts run (or, with
 // `midi: null`, the browser's own); `before` runs in the page before them.
-async function openPage({ url = server.url, midi = {}, context = browser.context,
+async function openPage({ url = shared.server.url, midi = {}, context = shared.browser.context,
   before: setUp } = {}) {
   const page = await context.newPage();
   if (midi) await page.addInitScript(installFakeMidi, midi);
@@ -99,11 +84,11 @@ function assertSentAsPlanned(sent, { syx, mid }, label) {
 
 describe('the set-up sent to a fake MT-32', () => {
   const game = () => buildDump(path.join(dumpsDir, 'game_sci0_lzw.dump'),
-                               fs.mkdtempSync(path.join(work, 'game-')), 'SQ3');
+                               fs.mkdtempSync(path.join(shared.work, 'game-')), 'SQ3');
   const cases = [
-    { label: 'demo.syx over http', url: () => server.url, open: (page) => choose(page, demoPath) },
+    { label: 'demo.syx over http', url: () => shared.server.url, open: (page) => choose(page, demoPath) },
     { label: 'demo.syx from file://', url: fileUrl, open: (page) => choose(page, demoPath) },
-    { label: 'a game folder over http', url: () => server.url,
+    { label: 'a game folder over http', url: () => shared.server.url,
       open: (page) => chooseFolder(page, game()) },
     { label: 'a game folder from file://', url: fileUrl,
       open: (page) => chooseFolder(page, game()) },
@@ -141,7 +126,7 @@ describe('the set-up sent to a fake MT-32', () => {
     for (const script of scripts) {
       const stem = script.slice(0, -'.dump'.length);
       const built = buildDump(path.join(dumpsDir, script),
-                              fs.mkdtempSync(path.join(work, 'all-')), stem);
+                              fs.mkdtempSync(path.join(shared.work, 'all-')), stem);
       const folder = fs.statSync(built).isDirectory();
       const state = folder ? await chooseFolder(page, built)
         : await choose(page, { name: `${stem}.syx`, buffer: fs.readFileSync(built) });
@@ -298,7 +283,7 @@ describe('the MIDI output', () => {
 
   test('an input that writes nothing the device keeps: no send, and why', async () => {
     const outside = fs.readFileSync(buildDump(path.join(dumpsDir, 'setup_outside_map.dump'),
-                                              work, 'outside.syx'));
+                                              shared.work, 'outside.syx'));
     const { page } = await openPage();
     await choose(page, { name: 'outside.syx', buffer: outside });
     await connect(page);
@@ -326,8 +311,8 @@ describe('playing the named sounds', () => {
   ].join('\n');
   let moved;
   before(() => {
-    fs.writeFileSync(path.join(work, 'moved.dump'), movedScript);
-    moved = fs.readFileSync(buildDump(path.join(work, 'moved.dump'), work, 'moved.syx'));
+    fs.writeFileSync(path.join(shared.work, 'moved.dump'), movedScript);
+    moved = fs.readFileSync(buildDump(path.join(shared.work, 'moved.dump'), shared.work, 'moved.syx'));
   });
 
   // Presses a play button; gives the messages it sent, each note off's time
@@ -452,7 +437,7 @@ describe('playing the named sounds', () => {
 });
 
 describe('real Chromium, which has no MIDI system here', () => {
-  const urls = [['over http', () => server.url], ['from file://', fileUrl]];
+  const urls = [['over http', () => shared.server.url], ['from file://', fileUrl]];
   for (const [where, url] of urls) {
     test(`${where}: permission refused, then granted with no MIDI system`, async () => {
       // Headless Chromium refuses the SysEx permission unless it is granted.

@@ -96,6 +96,24 @@ export async function startServer() {
   };
 }
 
+// For a test file: before its tests, a work folder, the page's server and a
+// browser, in `shared`; after them, all three gone.
+export function sharedFixtures(before, after) {
+  const shared = {};
+  before(async () => {
+    checkSetUp();
+    shared.work = tempDir();
+    shared.server = await startServer();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+    if (shared.work) fs.rmSync(shared.work, { recursive: true, force: true });
+  });
+  return shared;
+}
+
 // The URL of the page opened as a local file.
 export function fileUrl() {
   return 'file://' + path.join(pageDir, 'index.html');
