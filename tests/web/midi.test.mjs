@@ -117,19 +117,26 @@ describe('the set-up sent to a fake MT-32', () => {
     });
   }
 
-  test('every dump of the end-to-end cases: the .syx, at the .mid\'s times', async (t) => {
+  test('every dump of the end-to-end cases and the examples: the .syx, at the .mid\'s times', async (t) => {
     // Sent on a clock of the page's own that leaps to each timer's time, so
     // that every case's seconds of pacing take moments.
     const scripts = fs.readdirSync(dumpsDir).filter((f) => f.endsWith('.dump')).sort();
+    const inputs = [
+      ...scripts.map((script) => {
+        const stem = script.slice(0, -'.dump'.length);
+        return { name: `${stem}.syx`, path: () => buildDump(path.join(dumpsDir, script),
+          fs.mkdtempSync(path.join(shared.work, 'all-')), stem) };
+      }),
+      ...['demo.syx', 'song.mid', 'PATCH.001'].map((name) => ({
+        name, path: () => path.join(root, 'examples', name) })),
+    ];
     const { page } = await openPage({ before: leapingClock });
     let checked = 0;
-    for (const script of scripts) {
-      const stem = script.slice(0, -'.dump'.length);
-      const built = buildDump(path.join(dumpsDir, script),
-                              fs.mkdtempSync(path.join(shared.work, 'all-')), stem);
+    for (const input of inputs) {
+      const built = input.path();
       const folder = fs.statSync(built).isDirectory();
       const state = folder ? await chooseFolder(page, built)
-        : await choose(page, { name: `${stem}.syx`, buffer: fs.readFileSync(built) });
+        : await choose(page, { name: input.name, buffer: fs.readFileSync(built) });
       if (state !== 'written' || !await page.$('#download-syx')) continue;
       if (checked === 0) await connect(page);
       const files = await setupFiles(page);
@@ -139,10 +146,10 @@ describe('the set-up sent to a fake MT-32', () => {
       });
       await sendAll(page);
       await page.evaluate(() => { window.leaping = false; });
-      assertSentAsPlanned(await sends(page), files, script);
+      assertSentAsPlanned(await sends(page), files, input.name);
       checked += 1;
     }
-    t.diagnostic(`${checked} of ${scripts.length} dumps have a set-up, each sent as planned`);
+    t.diagnostic(`${checked} of ${inputs.length} inputs have a set-up, each sent as planned`);
     assert.ok(checked >= 30, `only ${checked} cases sent`);
     await page.close();
   });
