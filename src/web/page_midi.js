@@ -339,23 +339,23 @@ function velqoraMidiPanel(hooks) {
   }
   return {
     show(converted, syx) {
-      const stopped = !!sending;
       stopSend(null);
       const before = status.textContent;
-      const stale = before === texts.noOutput || before === nothingToSend() ||
-                    before.startsWith('Sent ');
+      // A send cut short leaves the device with part of a set-up: that
+      // warning stays until another send. What was said of the last result
+      // goes.
+      const warning = /^(Cancelled|Stopped) /.test(before);
+      const said = before === nothingToSend() || before.startsWith('Sent ');
       result = {
         syx,
         plan: converted.setup_send,
         channels: converted.channels,
         refusal: converted.setup_refusal,
       };
-      // What was said of the last result goes; a cancelled send's warning
-      // stays, the reason for no send button beside it.
       const reason = nothingToSend();
-      if (stopped) {
-        if (reason) say(before + ' ' + reason);
-      } else if (stale || reason) {
+      if (warning) {
+        if (reason && !before.endsWith(reason)) say(before + ' ' + reason);
+      } else if (said || reason) {
         say(reason);
       }
       update();
