@@ -58,8 +58,14 @@ function velqoraMidiPanel(hooks) {
   // The MIDI channels (0 to 15) the play buttons have sounded.
   const played = new Set();
 
-  function say(text) {
+  // What the status line says, and what kind of thing it is: "none",
+  // "no-output", "reason" (why there is nothing to send), "sent",
+  // "warning" (a send cut short: the device holds part of a set-up) or
+  // "other". The kind decides what a new result or device may replace.
+  let saying = 'none';
+  function say(text, kind = 'other') {
     status.textContent = text;
+    saying = text === '' ? 'none' : kind;
   }
 
   function remembered() {
@@ -93,7 +99,7 @@ function velqoraMidiPanel(hooks) {
         say(texts.notAllowed);
       } else if (name === 'InvalidStateError') {
         // Chromium's answer where the machine has no MIDI system.
-        say(texts.noOutput);
+        say(texts.noOutput, 'no-output');
       } else {
         say('MIDI could not be started: ' + (e && e.message ? e.message : String(e)));
       }
@@ -126,13 +132,11 @@ function velqoraMidiPanel(hooks) {
     output = keep;
     if (output) {
       outputList.value = output.id;
-      if (status.textContent === '' || status.textContent === texts.noOutput) {
-        say(nothingToSend());
-      }
+      if (saying === 'none' || saying === 'no-output') say(nothingToSend(), 'reason');
     } else if (lost) {
-      say(status.textContent + ' ' + texts.noOutput);
+      say(status.textContent + ' ' + texts.noOutput, 'warning');
     } else {
-      say(texts.noOutput);
+      say(texts.noOutput, 'no-output');
     }
     update();
   }
@@ -271,7 +275,7 @@ function velqoraMidiPanel(hooks) {
     sending = null;
     progress.value = session.total;
     say('Sent ' + session.total + (session.total === 1 ? ' message' : ' messages') +
-        ' in ' + ((performance.now() - started) / 1000).toFixed(1) + ' s.');
+        ' in ' + ((performance.now() - started) / 1000).toFixed(1) + ' s.', 'sent');
     update();
   }
 
@@ -285,10 +289,10 @@ function velqoraMidiPanel(hooks) {
     if (session.wake) session.wake();
     if (why) {
       say('Stopped at message ' + Math.min(session.handed + 1, session.total) +
-          ' of ' + session.total + ': ' + why + ' ' + texts.partial);
+          ' of ' + session.total + ': ' + why + ' ' + texts.partial, 'warning');
     } else {
       say('Cancelled after ' + session.handed + ' of ' + session.total +
-          ' messages. ' + texts.partial);
+          ' messages. ' + texts.partial, 'warning');
     }
     update();
   }
@@ -344,8 +348,8 @@ function velqoraMidiPanel(hooks) {
       // A send cut short leaves the device with part of a set-up: that
       // warning stays until another send. What was said of the last result
       // goes.
-      const warning = /^(Cancelled|Stopped) /.test(before);
-      const said = before === nothingToSend() || before.startsWith('Sent ');
+      const warning = saying === 'warning';
+      const said = saying === 'none' || saying === 'reason' || saying === 'sent';
       result = {
         syx,
         plan: converted.setup_send,
@@ -354,15 +358,15 @@ function velqoraMidiPanel(hooks) {
       };
       const reason = nothingToSend();
       if (warning) {
-        if (reason && !before.endsWith(reason)) say(before + ' ' + reason);
+        if (reason && !before.endsWith(reason)) say(before + ' ' + reason, 'warning');
       } else if (said || reason) {
-        say(reason);
+        say(reason, 'reason');
       }
       update();
     },
     clear() {
       stopSend(null);
-      if (status.textContent === nothingToSend()) say('');
+      if (saying === 'reason') say('');
       result = null;
       progress.hidden = true;
       update();

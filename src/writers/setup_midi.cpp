@@ -44,19 +44,17 @@ std::string write_setup_midi(const bank& names) {
   track.append("\xFF\x51\x03", 3);
   append_big_endian(track, microseconds_per_quarter, 3);
 
-  const setup_schedule schedule = schedule_setup(names);
   std::uint64_t now = 0;
-  std::size_t next = 0;
-  for_each_setup_message(names, [&](const setup_message& message) {
-    const byte_span bytes = message.bytes();
-    const std::uint64_t time = schedule.messages[next++].time_ms;
-    append_quantity(track, time - now);
-    now = time;
-    track.push_back(static_cast<char>(bytes[0]));
-    append_quantity(track, bytes.size() - 1);
-    track.append(bytes.begin() + 1, bytes.end());
-  });
-  append_quantity(track, schedule.end_ms - now);
+  const std::uint64_t end = for_each_timed_setup_message(
+      names, [&](const setup_message& message, std::uint64_t time_ms) {
+        const byte_span bytes = message.bytes();
+        append_quantity(track, time_ms - now);
+        now = time_ms;
+        track.push_back(static_cast<char>(bytes[0]));
+        append_quantity(track, bytes.size() - 1);
+        track.append(bytes.begin() + 1, bytes.end());
+      });
+  append_quantity(track, end - now);
   track.append("\xFF\x2F\x00", 3);
 
   std::string file("MThd", 4);

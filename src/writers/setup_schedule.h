@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bank/bank.h"
+#include "writers/setup_messages.h"
 
 namespace velqora {
 
@@ -36,6 +38,14 @@ struct setup_schedule {
 };
 
 setup_schedule schedule_setup(const bank& names);
+
+// Calls `send` with each message of for_each_setup_message and its time in
+// that schedule, in one walk; returns the schedule's end. For a writer that
+// needs the bytes and the times together (the .mid).
+std::uint64_t for_each_timed_setup_message(
+    const bank& names,
+    const std::function<void(const setup_message&, std::uint64_t time_ms)>&
+        send);
 
 }  // namespace velqora
 

@@ -342,6 +342,34 @@ TEST(SetupSyx, NothingForAnInputThatWritesNothingTheDeviceKeeps) {
 }
 
 #ifdef VELQORA_TESTS_SMF
+// A .mid as libsmf, a real reader of Standard MIDI Files, reads it: its
+// SysEx events, its other meta events and its end of track, in order.
+struct read_midi {
+  std::unique_ptr<smf_t, void (*)(smf_t*)> smf{nullptr, smf_delete};
+  std::vector<const smf_event_t*> sysex;
+  std::vector<const smf_event_t*> meta;
+  const smf_event_t* end = nullptr;
+};
+
+read_midi read_with_libsmf(const std::string& mid) {
+  read_midi read;
+  read.smf.reset(
+      smf_load_from_memory(mid.data(), static_cast<int>(mid.size())));
+  if (!read.smf || read.smf->number_of_tracks < 1) return read;
+  smf_track_t* track = smf_get_track_by_number(read.smf.get(), 1);
+  for (int i = 1; i <= track->number_of_events; ++i) {
+    const smf_event_t* event = smf_track_get_event_by_number(track, i);
+    if (smf_event_is_sysex(event)) read.sysex.push_back(event);
+    if (event->midi_buffer[0] != 0xFF) continue;
+    if (event->midi_buffer[1] == 0x2F) {
+      read.end = event;
+    } else {
+      read.meta.push_back(event);
+    }
+  }
+  return read;
+}
+
 // libsmf, a real reader of Standard MIDI Files, takes the .mid; it holds
 // the .syx's messages whole, paced, and ends one pause after the last.
 TEST(SetupMidi, HoldsTheSyxMessagesPacedForTheDevice) {
@@ -354,28 +382,22 @@ TEST(SetupMidi, HoldsTheSyxMessagesPacedForTheDevice) {
       return bytes(syx.begin(), syx.end());
     }());
 
-    std::unique_ptr<smf_t, void (*)(smf_t*)> smf(
-        smf_load_from_memory(mid.data(), static_cast<int>(mid.size())),
-        smf_delete);
+    const read_midi read = read_with_libsmf(mid);
+    const auto& smf = read.smf;
     ASSERT_NE(smf, nullptr);
     EXPECT_EQ(smf->format, 0);
     EXPECT_EQ(smf->ppqn, 500);
     ASSERT_EQ(smf->number_of_tracks, 1);
-    smf_track_t* track = smf_get_track_by_number(smf.get(), 1);
-    std::vector<const smf_event_t*> sysex;
+    const std::vector<const smf_event_t*>& sysex = read.sysex;
     bool named = false;
     bool tempo = false;
-    const smf_event_t* end = nullptr;
-    for (int i = 1; i <= track->number_of_events; ++i) {
-      const smf_event_t* event = smf_track_get_event_by_number(track, i);
-      if (smf_event_is_sysex(event)) sysex.push_back(event);
-      if (event->midi_buffer[0] != 0xFF) continue;
+    const smf_event_t* end = read.end;
+    for (const smf_event_t* event : read.meta) {
       if (event->midi_buffer[1] == 0x03) named = true;
       if (event->midi_buffer[1] == 0x51) {
         tempo = event->time_pulses == 0 && event->midi_buffer[3] == 0x07 &&
                 event->midi_buffer[4] == 0xA1 && event->midi_buffer[5] == 0x20;
       }
-      if (event->midi_buffer[1] == 0x2F) end = event;
     }
     EXPECT_TRUE(named);
     EXPECT_TRUE(tempo);
@@ -420,20 +442,10 @@ TEST(SetupSchedule, IsTheMidsTimingOverTheSyxsBytes) {
     const std::string mid = write_setup_midi(input->names);
     const setup_schedule schedule = schedule_setup(input->names);
 
-    std::unique_ptr<smf_t, void (*)(smf_t*)> smf(
-        smf_load_from_memory(mid.data(), static_cast<int>(mid.size())),
-        smf_delete);
-    ASSERT_NE(smf, nullptr);
-    smf_track_t* track = smf_get_track_by_number(smf.get(), 1);
-    std::vector<const smf_event_t*> sysex;
-    const smf_event_t* end = nullptr;
-    for (int i = 1; i <= track->number_of_events; ++i) {
-      const smf_event_t* event = smf_track_get_event_by_number(track, i);
-      if (smf_event_is_sysex(event)) sysex.push_back(event);
-      if (event->midi_buffer[0] == 0xFF && event->midi_buffer[1] == 0x2F) {
-        end = event;
-      }
-    }
+    const read_midi read = read_with_libsmf(mid);
+    ASSERT_NE(read.smf, nullptr);
+    const std::vector<const smf_event_t*>& sysex = read.sysex;
+    const smf_event_t* end = read.end;
     ASSERT_EQ(schedule.messages.size(), sysex.size());
     ASSERT_NE(end, nullptr);
     std::size_t offset = 0;
