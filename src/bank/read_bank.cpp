@@ -4,7 +4,9 @@
 
 #include "dump/custom_timbres.h"
 #include "dump/message_scan.h"
+#include "dump/played_patch.h"
 #include "dump/preset_timbres.h"
+#include "dump/recording_channels.h"
 
 namespace velqora {
 
@@ -18,15 +20,30 @@ bank_reading read_bank(byte_source& dump, std::string title,
   result.patches = initial_patch_list(presets);
 
   // One walk over the dump feeds every reading and counts its oddities.
+  // The device ignores a message with a wrong checksum, and so does every
+  // reading but the classic one. The names given are the models' of the
+  // device's memory; the collectors' reading, logged, is the classic one
+  // for placement::raw_dump and the device's otherwise.
+  const bool classic = how == placement::raw_dump;
   custom_timbre_collector timbres(how);
   patch_message_collector patch_messages(journal_limit, how);
+  custom_timbre_collector device_timbres(placement::by_address);
+  device_patch_memory device_patches;
   rhythm_setup rhythm = power_on_rhythm_setup();
   part_channel_setup channels = power_on_part_channels();
   dump_oddities oddities;
   message_reader reader(dump);
   while (const auto message = reader.next(oddities)) {
-    if (message->area == timbre_memory_area) timbres.add(*message);
-    if (message->area == patch_memory_area) patch_messages.add(*message);
+    const bool device_takes = !message->wrong_checksum;
+    if (message->area == timbre_memory_area) {
+      if (device_takes || classic) timbres.add(*message);
+      if (device_takes) device_timbres.add(*message);
+    }
+    if (message->area == patch_memory_area) {
+      if (device_takes || classic) patch_messages.add(*message);
+      if (device_takes) device_patches.add(*message);
+    }
+    if (!device_takes) continue;
     rhythm.apply(*message);
     channels.apply(*message);
     if (keep_setup) result.setup.apply(*message);
@@ -47,10 +64,17 @@ bank_reading read_bank(byte_source& dump, std::string title,
     reading.failure = read_failure::input_failed;
     return reading;
   }
-  result.rhythm_keys = name_rhythm_keys(rhythm, customs);
+  recording_channels unsaid;
+  const custom_timbre_catalog played_customs = device_timbres.finish(unsaid);
+  if (classic) result.classic_patches = result.patches;
+  result.patches = device_patches.played(presets, played_customs);
+  result.rhythm_keys = name_rhythm_keys(rhythm, played_customs);
   result.channels = channels_of(channels);
-  result.timbres_placed_by_address = timbres.placed_by_address();
-  result.patches_placed_by_address = patch_messages.placed_by_address();
+  const bool carried = how == placement::by_address;
+  result.timbres_placed_by_address =
+      carried || !device_timbres.bulk_dump_shaped();
+  result.patches_placed_by_address =
+      carried || !device_patches.bulk_dump_shaped();
   return reading;
 }
 
@@ -63,11 +87,11 @@ bank read_bank(byte_span dump, std::string title, output_channels& out,
 }
 
 bank read_bank(const carried_input& input, std::string title,
-               output_channels& out, bool keep_setup) {
+               output_channels& out, bool keep_setup, placement raw_dump_how) {
   file_offset_channels in_file_terms(input.carried, out);
   carried_source messages = input.messages();
   const placement how = input.carrier == carried_input::kind::raw_dump
-                            ? placement::raw_dump
+                            ? raw_dump_how
                             : placement::by_address;
   return read_bank(messages, std::move(title), in_file_terms,
                    default_journal_limit, keep_setup, how)

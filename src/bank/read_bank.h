@@ -44,8 +44,9 @@ struct bank_reading {
 // only with `keep_setup`: copying every data set's bytes costs a large dump
 // a quarter of its time, which a names file has no use for.
 //
-// `how` says how timbre and patch memory are read: a raw dump's way, or
-// every message by its address.
+// `how` says how timbre and patch memory are read and logged: a raw dump's
+// classic way, or as the device places them. Either way the bank's
+// `patches` are the device's reading; the classic one is kept beside them.
 bank_reading read_bank(byte_source& dump, std::string title,
                        output_channels& out,
                        std::size_t journal_limit = default_journal_limit,
@@ -58,10 +59,11 @@ bank read_bank(byte_span dump, std::string title, output_channels& out,
 
 // The same for the messages of an input file in memory, whatever carried
 // them: notes about them name offsets in that file. A raw dump is read as
-// one; the messages of every other carrier are placed by address, as the
-// device places them.
+// `raw_dump_how` says; the messages of every other carrier are placed by
+// address, as the device places them.
 bank read_bank(const carried_input& input, std::string title,
-               output_channels& out, bool keep_setup = true);
+               output_channels& out, bool keep_setup = true,
+               placement raw_dump_how = placement::raw_dump);
 
 }  // namespace velqora
 

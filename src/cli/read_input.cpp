@@ -56,7 +56,8 @@ std::string folder_title_path(std::string_view first_argument) {
 // patch file would be.
 std::optional<bank> read_game_folder(
     std::string_view first_argument, console_log& out,
-    const std::function<bool()>& before_reading, bool keep_setup) {
+    const std::function<bool()>& before_reading, bool keep_setup,
+    placement raw_dump_how) {
   folder_files files{std::string(first_argument)};
   if (!files.listed()) {
     out.error_naming("Cannot read \"", first_argument,
@@ -75,7 +76,7 @@ std::optional<bank> read_game_folder(
       carried->title_bytes(), logged_name(folder_title_path(first_argument)),
       carried->bank_name, out);
   if (!before_reading()) return std::nullopt;
-  return read_bank(*carried, std::move(title), out, keep_setup);
+  return read_bank(*carried, std::move(title), out, keep_setup, raw_dump_how);
 }
 
 // Named as Westwood names its archives: a damaged one is refused as one.
@@ -93,9 +94,10 @@ bool names_pak_archive(std::string_view path) {
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,
                                     const std::function<bool()>& before_reading,
-                                    bool keep_setup) {
+                                    bool keep_setup, placement raw_dump_how) {
   if (names_game_folder(first_argument)) {
-    return read_game_folder(first_argument, out, before_reading, keep_setup);
+    return read_game_folder(first_argument, out, before_reading, keep_setup,
+                            raw_dump_how);
   }
   auto input = load_dump(first_argument, out);
   if (!input) return std::nullopt;
@@ -168,10 +170,11 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
 
   bank_reading reading;
   if (carried) {
-    reading.names = read_bank(*carried, std::move(title), out, keep_setup);
+    reading.names =
+        read_bank(*carried, std::move(title), out, keep_setup, raw_dump_how);
   } else {
     reading = read_bank(head, std::move(title), out, default_journal_limit,
-                        keep_setup);
+                        keep_setup, raw_dump_how);
   }
   if (reading.failure != read_failure::none) {
     report_read_failure(*input, reading.failure, out);

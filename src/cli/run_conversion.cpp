@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bank/classic_note.h"
 #include "cli/command_line.h"
 #include "cli/console_log.h"
 #include "cli/file_names.h"
@@ -75,6 +76,9 @@ int convert(const command_line& line, const names_format& format,
           std::string(credit) + "\n======================\nInput file: \"" +
           logged_name(line.input) + "\"\n\n");
 
+  // Only the plain instrument definition reads a raw dump the classic way;
+  // every other file names what the device plays.
+  const bool classic = format.classic_for_raw_dump && !line.drums;
   std::optional<output_file> output;
   const auto names = read_input_bank(
       line.input, out,
@@ -82,7 +86,8 @@ int convert(const command_line& line, const names_format& format,
         output = resolve_output_path(line.output, format, out);
         return output.has_value();
       },
-      format.writes_setup);
+      format.writes_setup,
+      classic ? placement::raw_dump : placement::raw_dump_as_device);
   if (!names) {
     if (output) discard_output(*output);
     return exit_failed;
@@ -96,6 +101,11 @@ int convert(const command_line& line, const names_format& format,
   }
   const std::string text = write_names(*names, format, line.drums, out);
   if (!write_output(*output, text, out)) return exit_failed;
+  if (classic) {
+    if (const std::string note = classic_reading_note(*names); !note.empty()) {
+      out.warn(note);
+    }
+  }
 
   out.say("DONE!\n");
   return exit_written;
@@ -106,7 +116,8 @@ int convert(const command_line& line, const names_format& format,
 int list(const command_line& line, console_log& out) {
   out.hold_console();
   const auto names = read_input_bank(
-      line.input, out, [] { return true; }, false);
+      line.input, out, [] { return true; }, false,
+      placement::raw_dump_as_device);
   if (!names) {
     out.release_console();
     return exit_failed;

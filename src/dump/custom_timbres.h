@@ -35,9 +35,9 @@ struct custom_timbre_catalog {
 // timbres in pieces, and the messages are placed by address into the model
 // of timbre memory, later writes over earlier ones, as the device does.
 //
-// With placement::by_address every message is placed by address. The note
-// is then given unless the dump has the bulk-dump shape and the k-th message
-// starts slot k, where the file-order reading would have put it too.
+// Placed as the device places them, every message is placed by address.
+// The note is then given unless the dump has the bulk-dump shape and the k-th
+// message starts slot k, where the file-order reading would have put it too.
 class custom_timbre_collector {
  public:
   explicit custom_timbre_collector(placement how = placement::raw_dump)
@@ -50,8 +50,10 @@ class custom_timbre_collector {
   custom_timbre_catalog finish(output_channels& out) const;
 
   bool placed_by_address() const {
-    return how_ == placement::by_address || !all_start_slots_;
+    return places_as_device(how_) || !all_start_slots_;
   }
+  // Every message starts a slot: the shape of a device's bulk dump.
+  bool bulk_dump_shaped() const { return all_start_slots_; }
 
  private:
   placement how_;

@@ -215,9 +215,13 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
     }
     message.size = scanned;
     message.complete = end < filled_ && buffer_[end] == end_of_exclusive;
+    message.wrong_checksum = false;
     if (message.complete) {
       position_ = end + 1;
-      if (scanned == 0 || sum % 128 != 0) oddities.wrong_checksum.add(offset);
+      if (scanned == 0 || sum % 128 != 0) {
+        message.wrong_checksum = true;
+        oddities.wrong_checksum.add(offset);
+      }
       message.size = scanned == 0 ? 0 : scanned - 1;
     } else {
       position_ = end;
@@ -254,8 +258,9 @@ void report_oddities(const dump_oddities& oddities, output_channels& out) {
     std::string_view many;
   };
   const kind kinds[] = {
-      {oddities.wrong_checksum, "message has a wrong checksum",
-       "messages have a wrong checksum"},
+      {oddities.wrong_checksum,
+       "message has a wrong checksum: the MT-32 ignores it",
+       "messages have a wrong checksum: the MT-32 ignores them"},
       {oddities.cut_short, "message is cut short", "messages are cut short"},
       {oddities.other_device,
        "system-exclusive message for another device or model was passed over",

@@ -42,6 +42,9 @@ struct dt1_message {
   // All the data bytes, captured or not.
   std::uint64_t size = 0;
   bool complete = false;  // ended by F7
+  // Ended by F7, with a checksum that does not make address, data and
+  // checksum a multiple of 128: the device ignores the whole message.
+  bool wrong_checksum = false;
   // The ten file bytes from offset 8 on, whatever the framing: past a short
   // message's end they are its checksum, F7 and the next message's bytes.
   // Fewer where the file ends.
@@ -68,7 +71,9 @@ struct dump_oddity {
 };
 
 struct dump_oddities {
-  dump_oddity wrong_checksum;  // the data is still used
+  // The device ignores these; only the classic reading of a raw dump uses
+  // their data.
+  dump_oddity wrong_checksum;
   dump_oddity cut_short;
   dump_oddity other_device;  // system exclusive that is no MT-32 data set
   // Addresses the MT-32 does not have, or address bytes that are not 7-bit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dump/played_patch.h"
 #include "dump/signatures.h"
 
 namespace velqora {
@@ -56,20 +57,24 @@ std::optional<named_patch> name_patch(
 namespace {
 
 void name_and_report(named_patch& slot, const patch_entry& entry,
+                     bool as_device,
                      const name_table<preset_timbre_count>& presets,
                      const custom_timbre_catalog& customs,
                      output_channels& out) {
-  if (const auto named = name_patch(entry, presets, customs)) slot = *named;
+  if (as_device) {
+    slot = played_patch(entry, presets, customs);
+  } else if (const auto named = name_patch(entry, presets, customs)) {
+    slot = *named;
+  }
   out.log(slot.text());
   out.log("\n");
   out.print(".");
 }
 
-// Patch memory at power-on: patch k plays group k / 64, number k mod 64, with
-// key shift 24 (none), fine tune 50, bender range 12, assign mode 0 and
-// reverb on; so every patch starts named after the preset of its number.
-std::array<std::uint8_t, patch_count * patch_entry_size> power_on_patches() {
-  std::array<std::uint8_t, patch_count * patch_entry_size> memory{};
+}  // namespace
+
+patch_memory power_on_patch_memory() {
+  patch_memory memory{};
   for (std::size_t k = 0; k < patch_count; ++k) {
     const std::uint8_t entry[patch_entry_size] = {
         static_cast<std::uint8_t>(k / timbres_per_group),
@@ -85,12 +90,13 @@ std::array<std::uint8_t, patch_count * patch_entry_size> power_on_patches() {
   return memory;
 }
 
+namespace {
+
 // Writes `message` into the model of patch memory; calls `touched` with the
 // number and the bytes of each patch it changed, in ascending order.
 template <typename Touched>
-void place_by_address(
-    std::array<std::uint8_t, patch_count * patch_entry_size>& memory,
-    const dt1_message& message, Touched touched) {
+void place_by_address(patch_memory& memory, const dt1_message& message,
+                      Touched touched) {
   const std::size_t start = message.area_offset();
   if (start >= memory.size()) return;
   // Bytes beyond patch 127 are dropped, as the device drops them.
@@ -113,7 +119,9 @@ constexpr std::size_t journal_first_page = 4096;
 
 patch_message_collector::patch_message_collector(std::size_t journal_limit,
                                                  placement how)
-    : how_(how), memory_(power_on_patches()), journal_limit_(journal_limit) {}
+    : how_(how),
+      memory_(power_on_patch_memory()),
+      journal_limit_(journal_limit) {}
 
 void patch_message_collector::add(const dt1_message& message) {
   messages_.add(message.offset);
@@ -172,7 +180,8 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
       for (std::size_t k = 0; k < patches_per_message; ++k) {
         const std::uint8_t* entry = data.data() + k * patch_entry_size;
         name_and_report(patches[m * patches_per_message + k],
-                        {entry[0], entry[1], entry[2]}, presets, customs, out);
+                        {entry[0], entry[1], entry[2]}, false, presets, customs,
+                        out);
       }
     }
     return true;
@@ -182,6 +191,7 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
                          "patch-memory message was placed by address",
                          "patch-memory messages were placed by address"));
   }
+  const bool as_device = places_as_device(plan.how_);
   if (!plan.needs_second_walk()) {
     const auto& journal = plan.journal_;
     for (std::size_t at = 0; at + 3 <= journal.size(); at += 3) {
@@ -189,14 +199,16 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
       name_and_report(patches[number & ~key_shift_flag],
                       {journal[at + 1], journal[at + 2],
                        static_cast<std::uint8_t>(number & key_shift_flag)},
-                      presets, customs, out);
+                      as_device, presets, customs, out);
     }
     return true;
   }
-  auto memory = power_on_patches();
+  auto memory = power_on_patch_memory();
   for_each_area_message(dump, patch_memory_area, [&](const dt1_message& m) {
+    // The first walk gave the collector none of these either.
+    if (as_device && m.wrong_checksum) return;
     place_by_address(memory, m, [&](std::size_t k, const patch_entry& entry) {
-      name_and_report(patches[k], entry, presets, customs, out);
+      name_and_report(patches[k], entry, as_device, presets, customs, out);
     });
   });
   return !dump.failed();

@@ -43,12 +43,22 @@ struct patch_entry {
   std::uint8_t key_shift = 0;  // read only as "zero or not"
 };
 
+// The bytes of patch memory, patch k's entry from 8 * k on.
+using patch_memory = std::array<std::uint8_t, patch_count * patch_entry_size>;
+
+// Patch memory at power-on: patch k plays group k / 64, number k mod 64,
+// with key shift 24 (none), fine tune 50, bender range 12, assign mode 0
+// and reverb on; so every patch starts named after the preset of its number.
+patch_memory power_on_patch_memory();
+
 // The starting list: slot k holds preset name k.
 patch_list initial_patch_list(const name_table<preset_timbre_count>& presets);
 
-// The name that a patch gets from `entry`. Nothing for entries that name no
-// timbre of the tables (rhythm, numbers out of range, group A with key shift
-// 0): the slot keeps the name it has, and where that came from.
+// The name that a patch gets from `entry` in the classic reading. Nothing
+// for entries that name no timbre of the tables (rhythm, numbers out of
+// range, group A with key shift 0): the slot keeps the name it has, and
+// where that came from. The device reads an entry otherwise: see
+// played_patch.
 std::optional<named_patch> name_patch(
     const patch_entry& entry, const name_table<preset_timbre_count>& presets,
     const custom_timbre_catalog& customs);
@@ -65,10 +75,10 @@ inline constexpr std::size_t default_journal_limit = 256 * 1024;
 // memory with the entries that each message touched, in order, up to
 // `journal_limit` bytes.
 //
-// With placement::by_address every message is placed by address. The note
-// is then given unless the dump has the bulk-dump shape and the m-th message
-// starts at patch 32 * m, where the file-order reading would have put it
-// too.
+// Placed as the device places them, every message is placed by address.
+// The note is then given unless the dump has the bulk-dump shape and the m-th
+// message starts at patch 32 * m, where the file-order reading would have put
+// it too.
 class patch_message_collector {
  public:
   explicit patch_message_collector(
@@ -82,7 +92,7 @@ class patch_message_collector {
   bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
   // The names are those of a model of patch memory, not of file order.
   bool placed_by_address() const {
-    return how_ == placement::by_address || !bulk_dump_shaped_;
+    return places_as_device(how_) || !bulk_dump_shaped_;
   }
   const dump_oddity& messages() const { return messages_; }
   // The reading is by address and the patches it named could not all be
@@ -108,7 +118,7 @@ class patch_message_collector {
   dump_oddity messages_;
   std::array<std::array<std::uint8_t, file_order_bytes>, file_order_messages>
       file_order_data_{};
-  std::array<std::uint8_t, patch_count * patch_entry_size> memory_;
+  patch_memory memory_;
   // Three bytes a named patch: its number (with the key-shift flag in the
   // top bit), group and timbre number.
   std::vector<std::uint8_t> journal_;
@@ -124,7 +134,9 @@ class patch_message_collector {
 // placed by address into a model of patch memory that starts at the power-on
 // state, as the device does: after each message, each patch it touched is
 // named anew, in ascending order. A note says so on the diagnostics channel.
-// With placement::by_address every dump is read by address.
+// Placed as the device places them, every dump is read by address, each
+// patch named by what the device plays (played_patch), and messages with a
+// wrong checksum are left out.
 // When the collector could not keep every name, `dump` is read again from
 // where it stands (rewound by the caller); false when that reading failed.
 bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,

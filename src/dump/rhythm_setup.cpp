@@ -41,6 +41,10 @@ constexpr std::pair<std::uint8_t, std::uint8_t> power_on_keys[] = {
 
 }  // namespace
 
+const name_table<rhythm_bank_count>& rhythm_bank_timbres() {
+  return rhythm_bank_table;
+}
+
 rhythm_setup power_on_rhythm_setup() {
   std::array<std::uint8_t, rhythm_key_count * rhythm_key_size> bytes{};
   // Every key off at full level, centred, with reverb, until the table

@@ -26,6 +26,10 @@ using rhythm_setup = memory_window<rhythm_setup_area, rhythm_setup_offset,
 // Timbres of the rhythm bank, R1 to R63: a key's timbre byte 64 to 126.
 inline constexpr std::size_t rhythm_bank_count = 63;
 
+// Their names, R1 "Acou BD" first; R31 to R63 are the sound effects of a
+// CM-32L or LAPC-I.
+const name_table<rhythm_bank_count>& rhythm_bank_timbres();
+
 // The key map of an MT-32 at power-on, before the dump writes to it.
 rhythm_setup power_on_rhythm_setup();
 

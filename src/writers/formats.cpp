@@ -25,7 +25,7 @@ constexpr std::array<names_format, 13> table = {{
      "instrument definition; --drums adds rhythm keys",
      "Cakewalk, SONAR, Qtractor, Sekaiju, MidiEditor, JJazzLab",
      "application/octet-stream", write_instrument_definition,
-     write_drum_definition},
+     write_drum_definition, false, false, nullptr, true},
     {"midnam", "MIDNAM", ".midnam", ".midnam",
      "MIDI Name Document, with the rhythm keys",
      "Ardour, Mixbus, Pro Tools, Digital Performer, Waveform",

@@ -44,6 +44,10 @@ struct names_format {
   // A line said on the console and in the log once the file is made, where
   // the format has one to say.
   std::string (*summary)(const bank& names) = nullptr;
+  // Without --drums, the file of a raw dump keeps the classic reading (the
+  // bank's `classic_patches`): the input is read so, and the run notes
+  // where that names programs otherwise than the device plays them.
+  bool classic_for_raw_dump = false;
 };
 
 // Why no set-up file is written for an input that writes nothing the

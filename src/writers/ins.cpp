@@ -22,12 +22,13 @@ void section(std::string& text, std::string_view heading) {
   line(text, "");
 }
 
-void patch_names(std::string& text, const bank& names, bool placeholders) {
+void patch_names(std::string& text, const bank& names,
+                 const patch_list& patches, bool placeholders) {
   section(text, ".Patch Names");
   line(text, "");
   line(text, "[", names.title, patch_bank_suffix, "]");
-  for (std::size_t k = 0; k < names.patches.size(); ++k) {
-    const named_patch& patch = names.patches[k];
+  for (std::size_t k = 0; k < patches.size(); ++k) {
+    const named_patch& patch = patches[k];
     if (placeholders) {
       line(text, std::to_string(k), "=", shown_patch_name(patch));
     } else {
@@ -49,7 +50,10 @@ void both_forms(std::string& text, std::string_view entry,
 std::string write_instrument_definition(const bank& names) {
   std::string text;
   text.reserve(4096 + 3 * names.title.size());
-  patch_names(text, names, false);
+  // A raw dump's plain definition keeps the classic reading.
+  patch_names(text, names,
+              names.classic_patches ? *names.classic_patches : names.patches,
+              false);
   section(text, ".Note Names");
   section(text, ".Instrument Definitions");
   line(text, "");
@@ -62,7 +66,7 @@ std::string write_drum_definition(const bank& names) {
   const std::string_view title = names.title;
   std::string text;
   text.reserve(6144 + 12 * title.size());
-  patch_names(text, names, true);
+  patch_names(text, names, names.patches, true);
   section(text, ".Note Names");
   line(text, "");
   line(text, "[", title, drum_names_suffix, "]");

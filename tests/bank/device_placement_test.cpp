@@ -1,7 +1,8 @@
-// Beyond the raw dump, names follow the device: every carrier places its
-// messages to timbre and patch memory by address, the last write to a slot
-// winning, and the set-up it writes reads back with the same listing. A raw
-// dump keeps its file-order reading.
+// Names follow the device: every carrier places its messages to timbre and
+// patch memory by address, the last write to a slot winning, names each
+// patch by the timbre the device plays, and the set-up it writes reads back
+// with the same listing. A raw dump keeps its file-order, classic reading
+// for its plain instrument definition alone.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,15 +29,16 @@ using bytes = std::vector<std::uint8_t>;
 // The set-up of every case, as the device gets it: patch banks out of
 // address order (patches 32-63, then 0-31, then 64-95), the timbres out of
 // slot order, slot 2 written twice, and a rhythm key. Read in file order, as
-// a raw dump is, program 0 would play "Warm Bell"; the device plays
-// "Soft Pad" there.
+// a raw dump's classic reading does, program 0 would play "Warm Bell"; the
+// device plays "Soft Pad" there. Programs 1 to 7 play rhythm timbres and
+// out-of-range values, and 8 to 31 are all-zero entries.
 constexpr std::string_view messages = R"(20 00 00 "Tavern set-up"/20
 08 02 00 timbre:Warm_Bell
 08 00 00 timbre:Cus26
 08 04 00 timbre:Old_Pad
 08 04 00 timbre:Soft_Pad
 05 02 00 patch:2:0:24*32
-05 00 00 patch:2:2:24*32
+05 00 00 patch:2:2:24 patch:3:0:24 patch:3:10:24 patch:3:29:24 patch:3:30:24 patch:3:63:24 patch:9:70:24 patch:0:70:0 00*192
 05 04 00 patch:2:1:24*32
 03 01 10 01 64 07 01
 )";
@@ -48,10 +50,31 @@ constexpr const char* device_state =
     "dt1 08 00 00 timbre:Cus26\n"
     "dt1 08 02 00 timbre:Warm_Bell\n"
     "dt1 08 04 00 timbre:Soft_Pad\n"
-    "dt1 05 00 00 patch:2:2:24*32\n"
+    "dt1 05 00 00 patch:2:2:24 patch:3:0:24 patch:3:10:24 patch:3:29:24 "
+    "patch:3:30:24 patch:3:63:24 patch:9:70:24 patch:0:70:0 00*192\n"
     "dt1 05 02 00 patch:2:0:24*32\n"
     "dt1 05 04 00 patch:2:1:24*32\n"
     "dt1 03 01 10 01 64 07 01\n";
+
+// The same through a Miles driver's controllers, as XMIDI songs write it:
+// the timbres' names alone, and no write crossing a 128-byte line.
+constexpr const char* miles_writes =
+    "xmi bare\nsong\n"
+    "sysex-dt1 1 20 00 00 \"Tavern set-up\"/20\n"
+    "miles-dt1 0 1 08 02 00 \"Warm Bell\"/10\n"
+    "miles-dt1 0 2 08 00 00 \"Cus26\"/10\n"
+    "miles-dt1 0 3 08 04 00 \"Old Pad\"/10\n"
+    "miles-dt1 0 1 08 04 00 \"Soft Pad\"/10\n"
+    "miles-dt1 0 2 05 02 00 patch:2:0:24*16\n"
+    "miles-dt1 0 3 05 03 00 patch:2:0:24*16\n"
+    "miles-dt1 0 1 05 00 00 patch:2:2:24 patch:3:0:24 patch:3:10:24 "
+    "patch:3:29:24 patch:3:30:24 patch:3:63:24 patch:9:70:24 patch:0:70:0 "
+    "00*64\n"
+    "miles-dt1 0 2 05 01 00 00*128\n"
+    "miles-dt1 0 3 05 04 00 patch:2:1:24*16\n"
+    "miles-dt1 0 1 05 05 00 patch:2:1:24*16\n"
+    "miles-dt1 0 2 03 01 10 01 64 07 01\n"
+    "end-of-track 0\n";
 
 // The messages, each line led by `lead`.
 std::string lines(const std::string& lead) {
@@ -74,6 +97,8 @@ struct carrier_case {
   const char* what;
   std::string script;
   bool folder;  // a folder script
+  // Data sets to patch memory: a Miles driver sends 32 bytes a data set.
+  int patch_messages = 3;
 };
 
 std::vector<carrier_case> carrier_cases() {
@@ -84,6 +109,7 @@ std::vector<carrier_case> carrier_cases() {
        "rmi 0 96\ntrack\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
       {"an XMIDI file of SysEx events",
        "xmi bare\nsong\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
+      {"an XMIDI file of Miles controller writes", miles_writes, false, 24},
       {"a Cakewalk work file",
        "wrk\nsysex-bank 44 1 Tavern autosend\n" + lines("dt1 "), false},
       {"a PAK archive's member",
@@ -139,9 +165,17 @@ TEST(DevicePlacement, EveryCarrierButTheRawDumpNamesWhatTheDevicePlays) {
   const auto device = read_file_bytes(testing::compiled(device_state));
   ASSERT_TRUE(device);
   ASSERT_EQ(device->notes, "");
-  EXPECT_EQ(name_of(device->names.patches[0]), "Soft Pad");
-  EXPECT_EQ(name_of(device->names.patches[32]), "Cus26");
-  EXPECT_EQ(name_of(device->names.patches[64]), "Warm Bell");
+  // What the device plays on each kind of entry.
+  const std::pair<std::size_t, std::string_view> played[] = {
+      {0, "Soft Pad"},    {1, "Acou BD"},  {2, "Rim Shot"},
+      {3, "OpenHiHat2"},  {4, "Laughing"}, {5, "(no sound)"},
+      {6, "(no sound)"},  {7, "Sitar"},    {8, "AcouPiano1"},
+      {31, "AcouPiano1"}, {32, "Cus26"},   {64, "Warm Bell"},
+      {96, "Brs Sect 2"},
+  };
+  for (const auto& [program, name] : played) {
+    EXPECT_EQ(name_of(device->names.patches[program]), name) << program;
+  }
   const std::string expected = bank_listing(device->names);
 
   for (const carrier_case& c : carrier_cases()) {
@@ -154,8 +188,8 @@ TEST(DevicePlacement, EveryCarrierButTheRawDumpNamesWhatTheDevicePlays) {
                   "note: 4 timbre-memory messages were placed by address"),
               std::string::npos)
         << read->notes;
-    EXPECT_NE(read->notes.find(
-                  "note: 3 patch-memory messages were placed by address"),
+    EXPECT_NE(read->notes.find("note: " + std::to_string(c.patch_messages) +
+                               " patch-memory messages were placed by address"),
               std::string::npos)
         << read->notes;
 
@@ -167,14 +201,24 @@ TEST(DevicePlacement, EveryCarrierButTheRawDumpNamesWhatTheDevicePlays) {
   }
 }
 
-TEST(DevicePlacement, TheRawDumpKeepsItsFileOrderReading) {
+TEST(DevicePlacement, TheRawDumpKeepsItsClassicReadingForThePlainIns) {
   const auto raw = read_file_bytes(testing::compiled(lines("dt1 ")));
   ASSERT_TRUE(raw);
-  // The k-th timbre message fills slot k, each patch message the next 32
-  // patches.
-  EXPECT_EQ(name_of(raw->names.patches[0]), "Warm Bell");
-  EXPECT_EQ(name_of(raw->names.patches[32]), "Old Pad");
-  EXPECT_EQ(name_of(raw->names.patches[64]), "Cus26");
+  // Its names follow the device, as every carrier's do.
+  const auto device = read_file_bytes(testing::compiled(device_state));
+  ASSERT_TRUE(device);
+  EXPECT_EQ(bank_listing(raw->names), bank_listing(device->names));
+  // Beside them, the classic reading: the k-th timbre message fills slot k,
+  // each patch message the next 32 patches, and entries that name no
+  // timbre of the tables keep the slot's power-on name.
+  ASSERT_TRUE(raw->names.classic_patches);
+  const patch_list& classic = *raw->names.classic_patches;
+  EXPECT_EQ(name_of(classic[0]), "Warm Bell");
+  EXPECT_EQ(name_of(classic[32]), "Old Pad");
+  EXPECT_EQ(name_of(classic[33]), "Harmo Pan");  // group 3, number 0
+  EXPECT_EQ(name_of(classic[39]), "Funny Vox");  // group A 70, key shift 0
+  EXPECT_EQ(name_of(classic[40]), "Echo Bell");  // all zero
+  EXPECT_EQ(name_of(classic[64]), "Cus26");
   EXPECT_EQ(raw->notes, "");
 }
 

@@ -101,7 +101,8 @@ TEST(RecogniseInput, ASongNamesThePatchesAsItsMessagesWould) {
   EXPECT_EQ(input->carried.bytes(song), dump);
   const bank from_song = read_bank(*input, "", song_out);
   testing::recording_channels dump_out;
-  const bank from_dump = read_bank(dump, "", dump_out);
+  const bank from_dump =
+      read_bank(dump, "", dump_out, placement::raw_dump_as_device);
   for (std::size_t k = 0; k < patch_count; ++k) {
     EXPECT_EQ(from_song.patches[k].text(), from_dump.patches[k].text()) << k;
   }

@@ -89,10 +89,12 @@ TEST(MessageReader, ReportsEachKindOfOddityOnce) {
        ""},
       {"wrong checksums, counted with the first's offset",
        concat({dt1(0x05, 0, 0, bytes{1}), bad_sum, bad_sum}),
-       "warning: 2 messages have a wrong checksum (first at offset 0xb)\n"},
+       "warning: 2 messages have a wrong checksum: the MT-32 ignores them "
+       "(first at offset 0xb)\n"},
       {"F7 straight after the address: no checksum at all",
        bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0, 0, 0xF7},
-       "warning: 1 message has a wrong checksum (first at offset 0x0)\n"},
+       "warning: 1 message has a wrong checksum: the MT-32 ignores it "
+       "(first at offset 0x0)\n"},
       {"cut inside the address", bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0},
        "warning: 1 message is cut short (first at offset 0x0)\n"},
       {"other manufacturers, models, devices and commands",
@@ -113,7 +115,8 @@ TEST(MessageReader, ReportsEachKindOfOddityOnce) {
        "0x0)\n"},
       {"kinds in a fixed order, whatever the file's",
        concat({dt1(0x0C, 0, 0, bytes{1}), bad_sum, bytes{0xF0, 0x7E, 0xF7}}),
-       "warning: 1 message has a wrong checksum (first at offset 0xb)\n"
+       "warning: 1 message has a wrong checksum: the MT-32 ignores it "
+       "(first at offset 0xb)\n"
        "warning: 1 system-exclusive message for another device or model was "
        "passed over (first at offset 0x17)\n"
        "warning: 1 message writes outside the MT-32's memory (first at offset "
