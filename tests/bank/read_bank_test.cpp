@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bank/shown_names.h"
+#include "dump/device_memory.h"
 #include "dump_builder.h"
 #include "recording_channels.h"
 
@@ -120,6 +121,50 @@ TEST(ReadBank, KeepsTheTitleAndNamesEachPatchWithItsSource) {
   EXPECT_EQ(out.console,
             "Cataloging custom timbre names...\n"
             "Generating final instrument list...\n\n...");
+}
+
+// A message with a wrong checksum: the device ignores it, in every area;
+// only the classic reading of a raw dump still takes its data.
+TEST(ReadBank, AMessageWithAWrongChecksumWritesNothing) {
+  const auto off_by_one = [](bytes message) {
+    message[message.size() - 2] ^= 1;
+    return message;
+  };
+  const bytes dump = concat(
+      {memory_timbre(0, "Kept"), off_by_one(memory_timbre(1, "Ignored")),
+       dt1_message({0x05, 0, 0}, concat({dump_builder::patch_entry(2, 0),
+                                         dump_builder::patch_entry(2, 1)})),
+       off_by_one(dt1_message({0x05, 0, 0}, dump_builder::patch_entry(1, 0))),
+       off_by_one(rhythm_write(24, bytes{0x00, 0x64, 0x07, 0x01})),
+       off_by_one(dt1_message({0x10, 0, 0x0E}, bytes{11}))});
+  for (const placement how :
+       {placement::raw_dump, placement::raw_dump_as_device}) {
+    testing::recording_channels out;
+    const bank names = read_bank(dump, "T", out, how);
+    EXPECT_EQ(names.patches[0].text(), "Kept      ");
+    EXPECT_EQ(shown_patch_name(names.patches[1]), "(M2 empty)");
+    EXPECT_EQ(key_name(names, 24), "-");
+    EXPECT_EQ(names.channels.parts[1], 2);
+    // The set-up holds the two right messages alone.
+    EXPECT_FALSE(names.setup.written(
+        layout_of(memory_region::system).image_start + 0x0E));
+    EXPECT_TRUE(names.setup.written(
+        layout_of(memory_region::timbre_memory).image_start));
+    EXPECT_FALSE(names.setup.written(
+        layout_of(memory_region::timbre_memory).image_start + 256));
+    EXPECT_NE(out.diagnostics.find("warning: 4 messages have a wrong checksum: "
+                                   "the MT-32 ignores them"),
+              std::string::npos)
+        << out.diagnostics;
+    // The classic reading: the k-th timbre message fills slot k, and the
+    // last patch message, read in file order too, names patch 0 again.
+    if (how == placement::raw_dump) {
+      ASSERT_TRUE(names.classic_patches);
+      EXPECT_EQ((*names.classic_patches)[1].text(), "Ignored   ");
+    } else {
+      EXPECT_FALSE(names.classic_patches);
+    }
+  }
 }
 
 }  // namespace

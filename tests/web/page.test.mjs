@@ -8,7 +8,8 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   binary, buildDump, checkSetUp, choose, chooseFolder, commandLineFile, commandLineFormats,
-  commandLineOnFolder, coreResult, download, dropPath, fileUrl, insPatchNames,
+  commandLineOnFolder, coreResult, download, dropPath, fileUrl, insPatchNames, namesAsDrumsIns,
+  pageNotes,
   launchBrowser, pageDir, pageFiles, patchRows, recordReads, root, runCommandLine,
   startServer, tablePrograms, tempDir,
 } from './support.mjs';
@@ -73,20 +74,41 @@ describe('a typical dump (examples/demo.syx)', () => {
       () => document.querySelectorAll('#patches tbody tr').length === 128);
     const firstMs = performance.now() - start;
 
+    // The names of what the device plays, as the command line's --drums .INS
+    // has them; the plain .INS keeps the classic reading.
     const rows = await patchRows(page);
     assert.deepEqual(rows.map((r) => r[0]),
                      Array.from({ length: 128 }, (_, k) => String(k)));
-    assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
+    const played = insPatchNames(
+      commandLineFile(demoBytes, 'demo.syx', ['--drums'], 'played.INS'));
+    assert.deepEqual(namesAsDrumsIns(rows), played);
+    assert.notDeepEqual(played, insPatchNames(cli.ins));
     assert.equal(await page.textContent('#title'), 'My Title Text    ');
     // Where each name comes from: patch 0 plays memory timbre 1 ("Warm Pad"),
-    // patch 1 built-in timbre B 4, patch 3 built-in timbre A 4.
+    // patch 1 built-in timbre B 4, patch 3 rhythm timbre R1, which the
+    // classic reading leaves "ElecPiano1".
     assert.deepEqual(rows[0], ['0', 'Warm Pad  ', 'memory 1']);
     assert.deepEqual(rows[1], ['1', 'Elec Bass2', 'built-in B 4']);
-    assert.deepEqual(rows[3], ['3', 'ElecPiano1', 'built-in A 4']);
-    assert.ok(rows.every((r) => /^(built-in [AB]|memory) \d+$/.test(r[2])));
-    // A clean dump has no notes.
+    assert.deepEqual(rows[3], ['3', 'Acou BD', 'rhythm R1']);
+    assert.equal(insPatchNames(cli.ins)[3], 'ElecPiano1');
+    assert.ok(rows.every((r) => /^(built-in [AB] |memory |rhythm R)\d+$/.test(r[2])));
+    // A clean dump has no notes about it; beside the .INS download, the
+    // command line's note on the programs that it names otherwise.
     assert.equal(await page.isVisible('#notes-area'), false);
     assert.equal(await page.$$eval('#notes li', (l) => l.length), 0);
+    assert.match(cli.stderr, /^note: 23 programs are named by the classic reading/);
+    assert.equal(await page.textContent('#ins-note'), cli.stderr.trimEnd());
+    assert.equal(await page.isVisible('#ins-note'), true);
+    // The rhythm keys' .INS names what the device plays: no note beside it.
+    await page.check('#with-rhythm');
+    assert.equal(await page.isVisible('#ins-note'), false);
+    await page.uncheck('#with-rhythm');
+    assert.equal(await page.isVisible('#ins-note'), true);
+    // Nor beside another sequencer's files.
+    await page.selectOption('#sequencer', 'REAPER');
+    assert.equal(await page.isVisible('#ins-note'), false);
+    await page.selectOption('#sequencer', 'Cakewalk');
+    assert.equal(await page.isVisible('#ins-note'), true);
 
     const ins = await download(page, '#download-ins');
     assert.equal(ins.name, 'demo.INS');
@@ -126,7 +148,7 @@ describe('a game upload (tests/golden/dumps/game_upload.dump)', () => {
     const { page } = await openPage();
 
     assert.equal(await choose(page, game), 'written');
-    const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+    const notes = await pageNotes(page);
     assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
     assert.equal(await page.isVisible('#notes-area'), true);
     assert.equal(await page.textContent('#title'), 'Loading MT-32 sounds');
@@ -169,7 +191,7 @@ describe('a game folder', () => {
     const rows = await patchRows(page);
     assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.file));
     assert.deepEqual(rows[0], ['0', 'Castle    ', 'memory 1']);
-    const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+    const notes = await pageNotes(page);
     assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
 
     const { formats } = await coreResult(page, demoBytes, 'demo.syx');
@@ -257,7 +279,7 @@ describe('songs, Sierra resources and every other container', () => {
       assert.equal(await choose(page, { name: input.name, buffer: bytes }), 'written');
       const rows = await patchRows(page);
       assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
-      const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+      const notes = await pageNotes(page);
       assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
       assert.ok((await download(page, '#download-ins')).bytes.equals(cli.ins));
       await page.close();
@@ -463,9 +485,13 @@ describe('every dump the end-to-end cases use', () => {
         assert.equal(await page.textContent('#error'),
                      `${name}: ${refusal.slice(0, refusal.indexOf('Aborting...')).join('\n')}`);
       } else {
-        const rows = await patchRows(page);
-        assert.deepEqual(rows.map((r) => r[1]), insPatchNames(cli.ins));
-        const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+        // The table names what the device plays, as --drums does; the plain
+        // .INS of a raw dump keeps the classic reading.
+        const played = folder
+          ? commandLineOnFolder(built, ['--drums'], `${stem}.INS`).file
+          : commandLineFile(bytes, name, ['--drums'], `${stem}.INS`);
+        assert.deepEqual(namesAsDrumsIns(await patchRows(page)), insPatchNames(played));
+        const notes = await pageNotes(page);
         assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
         const ins = await download(page, '#download-ins');
         assert.ok(ins.bytes.equals(cli.ins), `${script}: the .INS differs`);
@@ -668,7 +694,7 @@ describe('a folder of many files', () => {
       assert.ok((await page.evaluate(() => window.velqoraStatuses))
         .includes(`Reading ${listedFiles} files…`), `${act} from ${url}`);
       assert.deepEqual((await patchRows(page)).map((r) => r[1]), insPatchNames(cli.file));
-      const notes = await page.$$eval('#notes li', (l) => l.map((li) => li.textContent));
+      const notes = await pageNotes(page);
       assert.deepEqual(notes, cli.stderr.split('\n').filter((line) => line !== ''));
       assert.ok((await download(page, '#download-ins')).bytes.equals(cli.file));
       assert.deepEqual(errors, []);
@@ -691,8 +717,9 @@ describe('a folder of many files', () => {
     assert.equal(await page.evaluate(() => performance.getEntriesByName('velqora-shown').length),
                  1);
     assert.equal(await page.textContent('#title'), 'My Title Text    ');
-    assert.deepEqual((await patchRows(page)).map((r) => r[1]),
-                     insPatchNames(runCommandLine(demoBytes, 'demo.syx', 'demo').ins));
+    assert.deepEqual(namesAsDrumsIns(await patchRows(page)),
+                     insPatchNames(commandLineFile(demoBytes, 'demo.syx', ['--drums'],
+                                                   'demo.INS')));
     assert.equal((await download(page, '#download-ins')).name, 'demo.INS');
     assert.deepEqual(errors, []);
     await page.close();

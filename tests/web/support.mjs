@@ -187,6 +187,13 @@ export function insPatchNames(ins) {
   return names;
 }
 
+// The names of #patches rows as a --drums .INS writes them: a blank name
+// of a memory timbre shows as "(M12 empty)".
+export function namesAsDrumsIns(rows) {
+  return rows.map(([, name, source]) => (name.trim() === '' && /^memory \d+$/.test(source)
+    ? `(M${source.slice('memory '.length)} empty)` : name));
+}
+
 // `velqora ...args <folder's name> <output>` run beside the game's folder,
 // the output written into a fresh folder: what it prints, and the bytes of
 // the file it writes, or null.
@@ -304,9 +311,27 @@ export function patchRows(page) {
     rows.map((r) => Array.from(r.cells, (c) => c.textContent)));
 }
 
+// What the page says about its input, in the order of the command line's
+// standard error: the notes about the dump, then the note beside the .INS
+// download (shown or not, as the chosen sequencer reads a .INS or not).
+export function pageNotes(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#notes li')]
+    .map((li) => li.textContent)
+    .concat(document.getElementById('ins-note').textContent || []));
+}
+
+// Chromium stops a page's downloads when many start close together (some
+// ten within a second): each page's downloads are kept this far apart.
+const downloadSpacingMs = 250;
+const lastDownload = new WeakMap();
+
 // Clicks (or presses Enter on) a download button; gives the file's name
 // and bytes.
 export async function download(page, selector, { keyboard = false } = {}) {
+  const wait = (lastDownload.get(page) ?? -Infinity) + downloadSpacingMs -
+               performance.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+  lastDownload.set(page, performance.now());
   const [file] = await Promise.all([
     page.waitForEvent('download'),
     keyboard ? page.keyboard.press('Enter') : page.click(selector),

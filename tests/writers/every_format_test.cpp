@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bank/read_bank.h"
 #include "carriers/input_carrier.h"
@@ -14,6 +17,7 @@
 #include "read_file.h"
 #include "sample_bank.h"
 #include "writers/formats.h"
+#include "writers/ins.h"
 
 namespace velqora {
 namespace {
@@ -86,6 +90,76 @@ TEST(EveryFormat, HoldsTheNamesOfTheMidnam) {
       } else {
         EXPECT_TRUE(reading->keys.empty()) << h.format;
       }
+    }
+  }
+}
+
+// The names of a --drums instrument definition's patch list, by program.
+std::map<int, std::string> drums_ins_programs(const std::string& ins) {
+  std::map<int, std::string> programs;
+  std::size_t at = ins.find(".Patch Names");
+  const std::size_t end = ins.find(".Note Names");
+  while ((at = ins.find("\r\n", at)) != std::string::npos && at < end) {
+    at += 2;
+    const std::size_t equals = ins.find('=', at);
+    const std::size_t line_end = ins.find("\r\n", at);
+    if (equals > line_end || ins[at] < '0' || ins[at] > '9') continue;
+    programs[std::stoi(ins.substr(at, equals - at))] =
+        ins.substr(equals + 1, line_end - equals - 1);
+  }
+  return programs;
+}
+
+// Every format names what the device plays: rhythm-group patches by their
+// rhythm timbre, values past their range as the device takes them, and
+// all-zero entries (Sierra's unused ones) as A1.
+TEST(EveryFormat, NamesWhatTheDevicePlays) {
+  struct device_case {
+    const char* script;
+    const char* file_name;
+    std::vector<std::pair<int, std::string>> played;
+  };
+  const device_case cases[] = {
+      {"tests/golden/dumps/device_reading.dump",
+       "grid.syx",
+       {{0, "Soft Pad"},
+        {1, "Acou BD"},
+        {2, "Rim Shot"},
+        {3, "OpenHiHat2"},
+        {4, "Laughing"},
+        {5, "(no sound)"},
+        {6, "(no sound)"},
+        {7, "Sitar"},
+        {8, "AcouPiano1"},
+        {31, "AcouPiano1"},
+        {32, "Cus26"}}},
+      {"tests/golden/dumps/sierra_zeroed_entries.dump",
+       "PATCH.001",
+       {{0, "Lute"},
+        {2, "Rim Shot"},
+        {3, "AcouPiano1"},
+        {47, "AcouPiano1"},
+        {48, "Lute"},
+        {95, "AcouPiano1"},
+        {96, "Brs Sect 2"}}},
+  };
+  for (const device_case& c : cases) {
+    const bank names = bank_of(c.script, c.file_name);
+    for (const holds& h : held) {
+      if (!h.programs) continue;
+      const auto reading = testing::read_names_file(
+          h.format, format_named(h.format)->write(names));
+      ASSERT_TRUE(reading.has_value()) << c.script << " " << h.format;
+      for (const auto& [program, name] : c.played) {
+        EXPECT_EQ(reading->programs.at(program), name)
+            << c.script << " " << h.format << " " << program;
+      }
+    }
+    const auto drums = drums_ins_programs(write_drum_definition(names));
+    for (const auto& [program, name] : c.played) {
+      std::string shown = drums.at(program);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      EXPECT_EQ(shown, name) << c.script << " --drums " << program;
     }
   }
 }
