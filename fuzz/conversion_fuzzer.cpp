@@ -45,13 +45,23 @@ void require(bool holds) {
 
 // The same title and the same names from the same sources: then every
 // definition written from the two is the same.
-bool same_names(const velqora::bank& a, const velqora::bank& b) {
-  if (a.title != b.title) return false;
-  for (std::size_t k = 0; k < a.patches.size(); ++k) {
-    if (a.patches[k].text() != b.patches[k].text() ||
-        !(a.patches[k].source == b.patches[k].source)) {
+bool same_patches(const velqora::patch_list& a, const velqora::patch_list& b) {
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k].text() != b[k].text() || !(a[k].source == b[k].source)) {
       return false;
     }
+  }
+  return true;
+}
+
+bool same_names(const velqora::bank& a, const velqora::bank& b) {
+  if (a.title != b.title) return false;
+  if (!same_patches(a.patches, b.patches)) return false;
+  // A raw dump's classic reading, which its plain definition writes.
+  if (a.classic_patches.has_value() != b.classic_patches.has_value() ||
+      (a.classic_patches &&
+       !same_patches(*a.classic_patches, *b.classic_patches))) {
+    return false;
   }
   for (std::size_t k = 0; k < a.rhythm_keys.size(); ++k) {
     const auto& x = a.rhythm_keys[k];

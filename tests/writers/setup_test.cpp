@@ -83,6 +83,8 @@ struct data_set {
   std::uint32_t address = 0;
   bytes data;
   bool checksum_right = false;
+  // Ended by F7 with a wrong checksum: the device ignores the whole message.
+  bool ignored = false;
 };
 
 // The MT-32 data sets of a stream, framed as the device frames them: data
@@ -109,6 +111,7 @@ std::vector<data_set> data_sets_of(const bytes& stream) {
       unsigned sum = stream[i + 5] + stream[i + 6] + stream[i + 7];
       for (const std::uint8_t b : set.data) sum += b;
       set.checksum_right = sum % 128 == 0;
+      set.ignored = !set.checksum_right;
       set.data.pop_back();
     }
     sets.push_back(std::move(set));
@@ -123,6 +126,7 @@ memory_model model_of(const std::vector<data_set>& sets, bool& resets) {
   memory_model memory;
   resets = false;
   for (const data_set& set : sets) {
+    if (set.ignored) continue;
     if (set.address >> 14 == 0x7F) {
       resets = true;
       continue;
@@ -236,6 +240,16 @@ std::vector<setup_case> setup_cases() {
       {"a Cakewalk work file, banks out of order",
        golden_script("wrk_sysex_banks.dump")},
       {"a Sierra game folder", golden_script("game_sci1_late_lzw1.dump")},
+      {"a raw dump of rhythm-group, out-of-range and all-zero patches in "
+       "banks out of order",
+       golden_script("device_reading.dump")},
+      {"a Sierra resource with all-zero entries",
+       golden_script("sierra_zeroed_entries.dump")},
+      {"a game folder whose patch has all-zero entries",
+       golden_script("game_zeroed_entries.dump")},
+      {"a dump with two wrong checksums", golden_script("wrong_checksum.dump")},
+      {"a song with a wrong checksum",
+       golden_script("wrong_checksum_smf.dump")},
       {"a Sierra game's MT32.DRV", golden_script("game_mt32drv_2771.dump")},
   };
 }
