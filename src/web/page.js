@@ -25,10 +25,14 @@
   const insNote = $('ins-note');
   const setupButtons = $('setup-buttons');
   const setupNotes = $('setup-notes');
-  // Sending the set-up and playing the names: page_midi.js.
+  // Sending the set-up and playing the names: page_midi.js, to a device or
+  // to the emulator in the page (page_emulator.js).
+  let emulator = null;
   const midi = velqoraMidiPanel({
     rows: () => [[$('patches'), 'program'], [$('rhythm'), 'key']],
+    outputs: () => (emulator && emulator.output() ? [emulator.output()] : []),
   });
+  emulator = velqoraEmulatorPanel({ changed: () => midi.outputsChanged() });
 
   // The compiled core, made on first use. An instance that failed (it ran out
   // of memory, say) is dropped and the next file gets a fresh one.

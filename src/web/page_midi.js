@@ -11,12 +11,17 @@
 // MIDI access is asked for only when the user presses Connect: the browser
 // asks its permission question then, never when the page loads.
 
-// velqoraMidiPanel(hooks) -> {show(converted, syx), clear(), cancel()}
+// velqoraMidiPanel(hooks) -> {show(converted, syx), clear(), cancel(),
+//                             outputsChanged()}
 //   show: a new result is on the page (its rows are in the tables); `syx`
 //         is the set-up's bytes, or null when the input has none.
 //   clear: the result is gone; a send under way is cancelled.
 //   cancel: stops a send under way, as the Cancel button does.
-// `hooks.rows()` gives the patches' and the rhythm keys' tables.
+//   outputsChanged: an output of `hooks.outputs()` came or went.
+// `hooks.rows()` gives the patches' and the rhythm keys' tables;
+// `hooks.outputs()` the page's own outputs (the emulator), listed after
+// those of Web MIDI, or alone where there are none. Every output is driven
+// the same way; one that is `immediate` takes the set-up without pacing.
 function velqoraMidiPanel(hooks) {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -113,13 +118,19 @@ function velqoraMidiPanel(hooks) {
     listOutputs();
   }
 
+  // Web MIDI's outputs present now, then the page's own.
+  function presentOutputs() {
+    const devices = access ? [...access.outputs.values()]
+      .filter((o) => o.state !== 'disconnected') : [];
+    return devices.concat(hooks.outputs());
+  }
+
   // The outputs present now, by name; the one in use stays chosen, else the
   // one last chosen, else the first. Called again whenever a device comes or
   // goes.
   function listOutputs() {
-    if (!access) return;
-    const outputs = [...access.outputs.values()]
-      .filter((o) => o.state !== 'disconnected');
+    const outputs = presentOutputs();
+    if (!access && outputs.length === 0 && !output) return;
     const lost = sending && !outputs.includes(sending.output);
     if (lost) stopSend('"' + sending.output.name + '" was disconnected.');
     // The one in use stays while it sends; else the one the user chose last
@@ -142,7 +153,7 @@ function velqoraMidiPanel(hooks) {
   }
 
   function chooseOutput() {
-    const chosen = [...access.outputs.values()].find((o) => o.id === outputList.value);
+    const chosen = presentOutputs().find((o) => o.id === outputList.value);
     if (!chosen || chosen === output) return;
     played.clear();
     output = chosen;
@@ -243,6 +254,10 @@ function velqoraMidiPanel(hooks) {
       }
     };
     left(0);
+    if (session.output.immediate) {
+      playInto(session, syx, plan);
+      return;
+    }
     for (let k = 0; k < session.total; k++) {
       if (k > 0) {
         const previous = origin + plan.messages[k - 1].time;
@@ -276,6 +291,21 @@ function velqoraMidiPanel(hooks) {
     progress.value = session.total;
     say('Sent ' + session.total + (session.total === 1 ? ' message' : ' messages') +
         ' in ' + ((performance.now() - started) / 1000).toFixed(1) + ' s.', 'sent');
+    update();
+  }
+
+  // The set-up played into an output that needs no pacing (the emulator):
+  // the same messages in the same order, the reset first where there is
+  // one, all at once.
+  function playInto(session, syx, plan) {
+    for (const message of plan.messages) {
+      session.output.send(syx.subarray(message.offset, message.offset + message.size));
+      session.handed++;
+    }
+    sending = null;
+    progress.value = session.total;
+    say('Played ' + session.total + (session.total === 1 ? ' message' : ' messages') +
+        ' of the set-up into the emulator.', 'sent');
     update();
   }
 
@@ -373,6 +403,9 @@ function velqoraMidiPanel(hooks) {
     },
     cancel() {
       stopSend(null);
+    },
+    outputsChanged() {
+      listOutputs();
     },
   };
 }

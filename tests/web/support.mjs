@@ -26,8 +26,10 @@ export const mkdump = path.resolve(
   process.env.VELQORA_MKDUMP || path.join(path.dirname(binary), 'velqora_mkdump'));
 const chromiumPath = process.env.VELQORA_CHROMIUM || '/usr/bin/chromium';
 
-// The page's files: all that it may ever request.
+// The page's files: all that it requests when it loads.
 export const pageFiles = ['index.html', 'page.js', 'velqora.js'];
+// The emulator, which it requests only when asked.
+export const emulatorFile = 'mt32emu.js';
 
 export function checkSetUp() {
   for (const f of pageFiles) {
@@ -78,7 +80,7 @@ export async function startServer() {
     const url = new URL(request.url, 'http://localhost');
     asked.push(url.pathname);
     const name = url.pathname === '/' ? 'index.html' : url.pathname.slice(1);
-    if (!pageFiles.includes(name)) {
+    if (!pageFiles.includes(name) && name !== emulatorFile) {
       response.writeHead(404).end();
       return;
     }
