@@ -48,8 +48,22 @@ bytes patch_entry(std::uint8_t group, std::uint8_t number,
                   std::uint8_t key_shift = 24);
 
 // A timbre's 246 parameter bytes: the name padded to 10 bytes, then
-// parameters of a plain sound.
+// placeholder parameters that the device plays as silence (partial 1 alone,
+// its TVA envelope levels 0). For a name that needs no sound.
 bytes timbre_parameters(std::string_view name);
+
+// A timbre's 246 parameter bytes that the device plays: the name padded to
+// 10 bytes, then a sound of `kind` written by hand from the documented
+// parameters, every partial it lets through heard (see tools/voices.cpp for
+// what that takes), each a square or sawtooth wave, no PCM sample. The kinds
+// are those voice_kinds names: pad (slow swell), keys (struck, fading to a
+// soft hold), brass (swelling, the filter opening), bass (an octave down,
+// plucked), pluck, lead (steady, vibrato), bell (ringing overtone, slow
+// fade), organ (held at full level), perc (a falling drum) and fx (rising,
+// wobbling). Nothing for a kind it does not know.
+std::optional<bytes> voice_parameters(std::string_view kind,
+                                      std::string_view name);
+std::vector<std::string_view> voice_kinds();
 
 // The DT1 message that fills memory timbre `slot` (0 to 63) with a timbre
 // named `name`.
@@ -100,8 +114,10 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed = 1);
 // Items: a hex byte "F0"; a hex byte repeated "00*236"; a quoted text
 // "Lead 1" (escapes \" \\ \r \n and \xHH), optionally padded with spaces: "Lead
 // 1"/10; a patch entry patch:GROUP:NUMBER:KEYSHIFT (decimal); a timbre's
-// parameters timbre:NAME, with "_" for a space in the name. A patch entry or a
-// timbre repeats like a byte: patch:2:0:24*48.
+// parameters timbre:NAME, with "_" for a space in the name (a placeholder
+// sound: its envelope levels are 0, and the device plays it as silence); a
+// timbre that sounds voice:KIND:NAME, KIND one of voice_kinds. A patch entry,
+// a timbre or a voice repeats like a byte: patch:2:0:24*48.
 //
 // A Standard MIDI File: "smf" starts one, and the directives after it up to
 // the next smf or sierra (or the end) build it. Numbers are decimal, bytes

@@ -180,7 +180,7 @@ struct script_parser {
     return true;
   }
 
-  // A patch entry or timbre item, which "*N" repeats like a byte.
+  // A patch entry, timbre or voice item, which "*N" repeats like a byte.
   bool parse_named_item(std::string_view word, bytes& out) {
     const std::size_t star = word.rfind('*');
     std::uint32_t count = 1;
@@ -189,12 +189,25 @@ struct script_parser {
     }
     const std::string_view item = word.substr(0, star);
     bytes one;
-    if (item.starts_with("timbre:")) {
-      std::string name(item.substr(7));
+    auto name_of = [](std::string_view text) {
+      std::string name(text);
       for (char& c : name) {
         if (c == '_') c = ' ';
       }
-      one = timbre_parameters(name);
+      return name;
+    };
+    if (item.starts_with("timbre:")) {
+      one = timbre_parameters(name_of(item.substr(7)));
+    } else if (item.starts_with("voice:")) {
+      const std::string_view rest = item.substr(6);
+      const std::size_t colon = rest.find(':');
+      const auto voice =
+          colon == rest.npos
+              ? std::nullopt
+              : voice_parameters(rest.substr(0, colon),
+                                 name_of(rest.substr(colon + 1)));
+      if (!voice) return fail("bad voice " + std::string(word));
+      one = *voice;
     } else {
       std::uint32_t values[3] = {};
       std::string_view rest = item.substr(6);
@@ -225,7 +238,8 @@ struct script_parser {
       d.splits.push_back(split);
       return true;
     }
-    if (word.starts_with("patch:") || word.starts_with("timbre:")) {
+    if (word.starts_with("patch:") || word.starts_with("timbre:") ||
+        word.starts_with("voice:")) {
       return parse_named_item(word, d.items);
     }
     std::uint8_t value = 0;

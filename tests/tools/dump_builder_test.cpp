@@ -2,13 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "read_file.h"
 
 namespace velqora::dump_builder {
 namespace {
+
+// Whether the device plays timbre parameters (246 bytes) as a sound, by the
+// offsets of its timbre memory and what Munt's emulator does with them: a
+// partial sounds when its bit of the partial mute byte (12) is set, its pair's
+// structure (10, 11) is 0, two synthesized waves mixed, so that it needs no
+// PCM sample, and its TVA level (41) and envelope levels (54 to 57, the last
+// the sustain) are above 0; its TVA velocity sensitivity (42) is 50 or a
+// little more, no cut at middle velocity, and its bias levels (44, 46) 12,
+// no cut at any key; its TVF cutoff (23) is 50 or more, where the wave is
+// not damped. Its pitch: WG coarse 36 (0) is the key, key follow (2) 11 one
+// semitone a key, the pitch envelope's levels (16 to 19) end at 50, in tune.
+void expect_sounds(std::span<const std::uint8_t> timbre) {
+  ASSERT_EQ(timbre.size(), 246u);
+  EXPECT_EQ(timbre[10], 0);
+  EXPECT_EQ(timbre[11], 0);
+  const std::uint8_t mute = timbre[12];
+  EXPECT_TRUE(mute >= 1 && mute <= 15) << int{mute};
+  EXPECT_EQ(timbre[13], 0);  // held notes sustain
+  for (std::size_t p = 0; p < 4; ++p) {
+    if (((mute >> p) & 1) == 0) continue;
+    SCOPED_TRACE(p);
+    const auto partial = timbre.subspan(14 + 58 * p, 58);
+    EXPECT_GE(partial[0], 24);  // at most an octave down
+    EXPECT_LE(partial[0], 60);
+    EXPECT_EQ(partial[2], 11);
+    EXPECT_LE(partial[4], 1);  // square or sawtooth
+    for (std::size_t i = 16; i < 20; ++i) EXPECT_EQ(partial[i], 50);
+    EXPECT_GE(partial[23], 50);
+    EXPECT_LE(partial[23], 100);
+    EXPECT_GT(partial[41], 0);
+    EXPECT_LE(partial[41], 100);
+    EXPECT_GE(partial[42], 50);
+    EXPECT_LE(partial[42], 60);
+    EXPECT_EQ(partial[44], 12);
+    EXPECT_EQ(partial[46], 12);
+    for (std::size_t i = 54; i < 58; ++i) {
+      EXPECT_GT(partial[i], 0) << i;
+      EXPECT_LE(partial[i], 100) << i;
+    }
+  }
+}
 
 TEST(DumpBuilder, ChecksumMakesAddressAndDataSumToZero) {
   // A Roland GS reset: F0 41 10 42 12 40 00 7F 00 41 F7.
@@ -61,6 +106,8 @@ TEST(DumpBuilder, NamesTheLineOfAFault) {
        "line 2: patches needs 384 bytes, not 1"},
       {"sierra header\nrhythm 00*256\n",
        "line 1: rhythm and partial-reserve go together"},
+      {"raw voice:harp:Harp\n", "line 1: bad voice voice:harp:Harp"},
+      {"raw voice:pad\n", "line 1: bad voice voice:pad"},
   };
   for (const auto& [script, message] : cases) {
     std::string error;
@@ -142,6 +189,59 @@ TEST(DumpBuilder, CompilesSierraResourcesInTheirOwnOrder) {
             (bytes{0xDC, 0xBA}));
   EXPECT_EQ(r.back(), 0xEE);
   EXPECT_EQ(compile_script("sierra no-header", error)->size(), 492u);
+}
+
+TEST(DumpBuilder, VoicesSoundAndKeepTheirNames) {
+  const auto kinds = voice_kinds();
+  ASSERT_EQ(kinds.size(), 10u);
+  for (std::string_view kind : kinds) {
+    SCOPED_TRACE(kind);
+    const auto voice = voice_parameters(kind, "Warm Pad");
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(std::string(voice->begin(), voice->begin() + 10), "Warm Pad  ");
+    expect_sounds(*voice);
+  }
+  // What tells the kinds apart: a pad swells (TVA time 1, partial byte 49),
+  // keys and plucks strike at once; a bass is an octave down; a bell's second
+  // partial rings an octave and a fifth up.
+  const auto part = [](std::string_view kind, std::size_t offset,
+                       std::size_t partial = 0) {
+    return (*voice_parameters(kind, ""))[14 + 58 * partial + offset];
+  };
+  EXPECT_GE(part("pad", 49), 50);
+  EXPECT_EQ(part("keys", 49), 0);
+  EXPECT_EQ(part("pluck", 49), 0);
+  EXPECT_EQ(part("bass", 0), 24);
+  EXPECT_EQ(part("bell", 0, 1), 36 + 19);
+  EXPECT_FALSE(voice_parameters("harp", "Harp"));
+  // The placeholder timbre stays as it was: partial 1 alone, its envelope
+  // levels 0, which the device plays as silence.
+  const bytes placeholder = timbre_parameters("Warm Pad");
+  EXPECT_EQ(placeholder[12], 1);
+  EXPECT_EQ(placeholder[14 + 57], 0);
+  std::string error;
+  EXPECT_EQ(compile_script("raw voice:keys:Glass_Keys*2", error),
+            concat({*voice_parameters("keys", "Glass Keys"),
+                    *voice_parameters("keys", "Glass Keys")}))
+      << error;
+}
+
+TEST(DumpBuilder, TheExampleTimbresSound) {
+  const std::string syx =
+      testing::read_file(VELQORA_SOURCE_DIR "/examples/demo.syx");
+  const bytes dump(syx.begin(), syx.end());
+  std::size_t timbres = 0;
+  for (std::size_t at = 0; at + 8 < dump.size(); ++at) {
+    // F0 41 10 16 12 08 (2k) 00: memory timbre k, 246 bytes, checksum, F7.
+    if (dump[at] != 0xF0 || dump[at + 5] != 0x08) continue;
+    SCOPED_TRACE(timbres);
+    ASSERT_LE(at + 8 + 246 + 2, dump.size());
+    EXPECT_EQ(dump[at + 6], 2 * timbres);
+    EXPECT_EQ(dump[at + 8 + 246 + 1], 0xF7);
+    expect_sounds(std::span<const std::uint8_t>(dump).subspan(at + 8, 246));
+    ++timbres;
+  }
+  EXPECT_EQ(timbres, 64u);
 }
 
 TEST(DumpBuilder, TheBundledExamplesAreTheirScriptsCompiled) {
