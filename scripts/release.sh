@@ -135,6 +135,26 @@ web=velqora-$version-web
 VELQORA_WEB_BUILD_DIR="$build/web" bash "$root/scripts/build-web.sh" \
   "$work/$web"
 cp "$root/LICENSE" "$work/$web/"
+# The emulator, mt32emu.js, is Munt's mt32emu (LGPL-2.1-or-later): its
+# licence and the exact source it was built from go with it, laid out as in
+# the repository, so that a user can rebuild or replace the module.
+emulator_source=$work/$web/mt32emu-source
+mkdir -p "$emulator_source/third_party" "$emulator_source/src/web"
+cp -R "$root/third_party/mt32emu" "$emulator_source/third_party/"
+cp -R "$root/src/web/emulator" "$emulator_source/src/web/"
+cp "$root/third_party/mt32emu/COPYING.LESSER.txt" "$work/$web/MT32EMU-LICENSE.txt"
+cat >"$emulator_source/README.txt" <<'EOF'
+mt32emu.js, the MT-32 emulator of this page, is built from this folder:
+Munt's mt32emu library (third_party/mt32emu, copied unchanged; its version,
+commit and licence, the GNU LGPL 2.1 or later, are in that folder) and
+Velqora's interface to it (src/web/emulator, MIT). With Emscripten and
+Node.js installed:
+
+  emcmake cmake -S src/web/emulator -B build -G Ninja
+  cmake --build build
+
+gives build/mt32emu.js; put it beside index.html in place of the page's.
+EOF
 archive zip "$out/$web.zip" "$work" "$web"
 
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS)
