@@ -6,7 +6,8 @@
 // In the page, window.fakeMidi holds:
 //   calls         how often requestMIDIAccess was called, options its last
 //                 argument
-//   sends         [{output, data: [bytes], timestamp}] in the order sent
+//   sends         [{output, data: [bytes], timestamp, at}] in the order sent,
+//                 `at` the page's clock when send was called
 //   throwAt       make the send with this number (from 1) throw
 //   onSend(n)     called after the n-th send is recorded (a test's hook)
 //   addOutput(name), removeOutput(name): a device plugged in or out, with
@@ -40,7 +41,8 @@ export function installFakeMidi({ outputs = ['Fake MT-32'] } = {}) {
         if (fake.throwAt === fake.sends.length + 1) {
           throw new DOMException('the device refused the message', 'InvalidStateError');
         }
-        fake.sends.push({ output: name, data: Array.from(data), timestamp: timestamp ?? 0 });
+        fake.sends.push({ output: name, data: Array.from(data), timestamp: timestamp ?? 0,
+                          at: performance.now() });
         if (fake.onSend) fake.onSend(fake.sends.length);
       },
       open: () => Promise.resolve(port),

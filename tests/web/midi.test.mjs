@@ -323,17 +323,17 @@ describe('playing the named sounds', () => {
   });
 
   // Presses a play button; gives the messages it sent, each note off's time
-  // taken from the press.
+  // taken from the moment the press handed it over (as the press's own
+  // handling runs, however late a loaded machine delivers the click).
   async function press(page, selector) {
     const before = (await sends(page)).length;
-    const pressed = await page.evaluate(() => performance.now());
     await page.click(selector);
-    const when = (timestamp) => {
+    const when = ({ timestamp, at }) => {
       if (timestamp === 0) return 'now';
-      const later = timestamp - pressed;
-      return later >= 1000 && later < 1300 ? 'a second later' : `${later} ms later`;
+      const later = timestamp - at;
+      return later >= 1000 && later < 1100 ? 'a second later' : `${later} ms later`;
     };
-    return (await sends(page)).slice(before).map((s) => ({ data: s.data, when: when(s.timestamp) }));
+    return (await sends(page)).slice(before).map((s) => ({ data: s.data, when: when(s) }));
   }
 
   const cases = [

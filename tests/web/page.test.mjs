@@ -704,11 +704,23 @@ describe('a folder of many files', () => {
 
   test('a file chosen while the folder is read is the only result shown', async () => {
     const { page, errors } = await watchedPage(server.url);
+    // The folder's reads (of its files, whole or in parts) wait until the
+    // file is chosen, so that its reading is under way then however slow
+    // the machine; the chosen file's own read goes at once.
+    await page.evaluate(() => {
+      const gate = new Promise((resolve) => { window.releaseFolderReads = resolve; });
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = async function () {
+        if (!(this instanceof File) || this.webkitRelativePath !== '') await gate;
+        return read.call(this);
+      };
+    });
     await page.setInputFiles('#folder-input', folder);
     await page.waitForFunction((text) => window.velqoraStatuses.includes(text),
                                `Reading ${listedFiles} files…`);
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'working');
     assert.equal(await choose(page, demoPath), 'written');
+    await page.evaluate(() => window.releaseFolderReads());
     // Long enough for the folder's reading to have ended, had it gone on.
     await page.waitForTimeout(5000);
     assert.deepEqual(await page.evaluate(() => window.velqoraStatuses),
