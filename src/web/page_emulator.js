@@ -132,7 +132,7 @@ function velqoraEmulatorPanel(hooks) {
       return;
     }
     say('The emulator runs on ' + chosen.control.description + ' and ' +
-        chosen.pcm.description + ': choose "' + outputName + '" as the MIDI output.');
+        chosen.pcm.description + ': "' + outputName + '" is among the MIDI outputs.');
     volumeRow.hidden = false;
     if (rememberBox.checked) await store();
     hooks.changed();
