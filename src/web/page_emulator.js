@@ -138,8 +138,11 @@ function velqoraEmulatorPanel(hooks) {
     hooks.changed();
   }
 
+  // The synth of other ROMs goes: closed, so that its worklet renders no
+  // more than silence, and out of the graph.
   function stop() {
     if (!running) return;
+    running.node.port.postMessage({ type: 'close' });
     running.node.disconnect();
     running = null;
     hooks.changed();
