@@ -323,17 +323,18 @@ describe('playing the named sounds', () => {
   });
 
   // Presses a play button; gives the messages it sent, each note off's time
-  // taken from the moment the press handed it over (as the press's own
-  // handling runs, however late a loaded machine delivers the click).
+  // taken from the moment the press handed over the message before it (the
+  // press's own handling, however late a loaded machine delivers the click).
   async function press(page, selector) {
     const before = (await sends(page)).length;
     await page.click(selector);
-    const when = ({ timestamp, at }) => {
-      if (timestamp === 0) return 'now';
-      const later = timestamp - at;
+    const sent = (await sends(page)).slice(before);
+    const when = (s, k) => {
+      if (s.timestamp === 0) return 'now';
+      const later = s.timestamp - (k > 0 ? sent[k - 1].at : -Infinity);
       return later >= 1000 && later < 1100 ? 'a second later' : `${later} ms later`;
     };
-    return (await sends(page)).slice(before).map((s) => ({ data: s.data, when: when(s) }));
+    return sent.map((s, k) => ({ data: s.data, when: when(s, k) }));
   }
 
   const cases = [
