@@ -9,11 +9,14 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 import vm from 'node:vm';
 
+import { loadEmulator as loadFrom, loadProcessor } from './emulator_node.mjs';
 import { pageDir, root } from './support.mjs';
 
 const scriptPath = path.join(pageDir, 'mt32emu.js');
 const skip = fs.existsSync(scriptPath) ? false
   : `no mt32emu.js in ${pageDir}: run scripts/build-web.sh first (or set VELQORA_WEB_PAGE)`;
+
+const loadEmulator = () => loadFrom(scriptPath);
 
 const open = { ok: 0, controlUnknown: -1, noModule: -7 };
 
@@ -26,30 +29,6 @@ function noise(size, seed = 1) {
     bytes[i] = x >>> 24;
   }
   return bytes;
-}
-
-// mt32emu.js run as the page runs it: its globals in a context of their own.
-function loadEmulator() {
-  const context = vm.createContext({ atob });
-  context.self = context;
-  vm.runInContext(fs.readFileSync(scriptPath, 'utf8'), context);
-  return context.velqoraEmulator;
-}
-
-// The processor's text in a stand-in for an AudioWorkletGlobalScope; the
-// replies it posts are collected in `posted`.
-function loadProcessor(emulator, rate = 48000) {
-  const scope = { sampleRate: rate, registered: {} };
-  scope.AudioWorkletProcessor = class {
-    constructor() {
-      this.posted = [];
-      this.port = { postMessage: (message) => this.posted.push(message), onmessage: null };
-    }
-  };
-  scope.registerProcessor = (name, processor) => { scope.registered[name] = processor; };
-  vm.createContext(scope);
-  vm.runInContext(emulator.processorSource, scope);
-  return scope;
 }
 
 const send = (processor, message) => processor.port.onmessage({ data: message });

@@ -7,8 +7,8 @@
 // browser's audio thread has that many times the time it needs.
 import fs from 'node:fs';
 import path from 'node:path';
-import vm from 'node:vm';
 
+import { loadEmulator, loadProcessor } from './emulator_node.mjs';
 import { pageDir, root } from './support.mjs';
 
 const [controlPath, pcmPath, secondsText = '60', rateText = '48000'] = process.argv.slice(2);
@@ -19,21 +19,8 @@ if (!controlPath || !pcmPath) {
 const seconds = Number(secondsText);
 const rate = Number(rateText);
 
-const context = vm.createContext({ atob });
-context.self = context;
-vm.runInContext(fs.readFileSync(path.join(pageDir, 'mt32emu.js'), 'utf8'), context);
-const emulator = context.velqoraEmulator;
-
-const scope = { sampleRate: rate, registered: {} };
-scope.AudioWorkletProcessor = class {
-  constructor() {
-    this.posted = [];
-    this.port = { postMessage: (message) => this.posted.push(message), onmessage: null };
-  }
-};
-scope.registerProcessor = (name, processor) => { scope.registered[name] = processor; };
-vm.createContext(scope);
-vm.runInContext(emulator.processorSource, scope);
+const emulator = loadEmulator(path.join(pageDir, 'mt32emu.js'));
+const scope = loadProcessor(emulator, rate);
 const processor = new scope.registered['velqora-mt32emu']();
 const send = (message) => processor.port.onmessage({ data: message });
 

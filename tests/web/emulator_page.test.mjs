@@ -4,17 +4,15 @@
 // buttons and Stop are checked on the page's own code.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { fakeEmulatorScript, fakeRom } from './fake_emulator.mjs';
 import { installFakeMidi } from './fake_midi.mjs';
 import {
-  choose, download, emulatorFile, fileUrl, pageDir, root, sharedFixtures,
+  axeViolations, choose, download, emulatorFile, fileUrl, pageDir, root, sharedFixtures,
 } from './support.mjs';
 
-const require = createRequire(import.meta.url);
 const demoPath = path.join(root, 'examples/demo.syx');
 const emulatorName = 'MT-32 emulator (in this page)';
 
@@ -202,10 +200,7 @@ describe('the panel, with a stand-in for the emulator', () => {
   test('axe-core finds no WCAG violation with the panel shown', async () => {
     const { page } = await openPage();
     await startFake(page);
-    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
-    const violations = await page.evaluate(async () => (await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-    })).violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target})`));
+    const violations = await axeViolations(page);
     assert.deepEqual(violations, []);
     await page.close();
   });

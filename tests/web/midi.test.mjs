@@ -3,17 +3,15 @@
 // real Chromium, which here has no MIDI system at all.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { installFakeMidi, midiSysexEvents } from './fake_midi.mjs';
 import {
-  buildDump, choose, chooseFolder, download, fileUrl, launchBrowser, patchRows, root,
-  sharedFixtures,
+  axeViolations, buildDump, choose, chooseFolder, download, fileUrl, launchBrowser, patchRows,
+  root, sharedFixtures,
 } from './support.mjs';
 
-const require = createRequire(import.meta.url);
 const demoPath = path.join(root, 'examples/demo.syx');
 const demoBytes = fs.readFileSync(demoPath);
 const dumpsDir = path.join(root, 'tests/golden/dumps');
@@ -435,10 +433,7 @@ describe('playing the named sounds', () => {
     await page.waitForFunction(() => /^Cancelled/.test(
       document.getElementById('midi-status').textContent));
     await page.evaluate(() => { document.getElementById('midi-progress').hidden = false; });
-    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
-    const violations = await page.evaluate(async () => (await window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
-    })).violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target})`));
+    const violations = await axeViolations(page);
     assert.deepEqual(violations, []);
     await page.close();
   });

@@ -13,9 +13,11 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+const require = createRequire(import.meta.url);
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
 export const pageDir = path.resolve(
@@ -326,6 +328,14 @@ export function pageNotes(page) {
 // ten within a second): each page's downloads are kept this far apart.
 const downloadSpacingMs = 250;
 const lastDownload = new WeakMap();
+
+// The WCAG violations axe-core finds in the page, one line each.
+export async function axeViolations(page) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  return page.evaluate(async () => (await window.axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'] },
+  })).violations.map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target})`));
+}
 
 // Clicks (or presses Enter on) a download button; gives the file's name
 // and bytes.
