@@ -21,9 +21,9 @@ bank_reading read_bank(byte_source& dump, std::string title,
 
   // One walk over the dump feeds every reading and counts its oddities.
   // The device ignores a message with a wrong checksum, and so does every
-  // reading but the classic one. The names given are the models' of the
-  // device's memory; the collectors' reading, logged, is the classic one
-  // for placement::raw_dump and the device's otherwise.
+  // reading but the classic one. The collectors' reading, logged, is the
+  // device's, unless it is the classic one: then the device's is kept
+  // beside it, in models of its own.
   const bool classic = how == placement::raw_dump;
   custom_timbre_collector timbres(how);
   patch_message_collector patch_messages(journal_limit, how);
@@ -35,13 +35,14 @@ bank_reading read_bank(byte_source& dump, std::string title,
   message_reader reader(dump);
   while (const auto message = reader.next(oddities)) {
     const bool device_takes = !message->wrong_checksum;
+    if (!device_takes && !classic) continue;
     if (message->area == timbre_memory_area) {
-      if (device_takes || classic) timbres.add(*message);
-      if (device_takes) device_timbres.add(*message);
+      timbres.add(*message);
+      if (classic && device_takes) device_timbres.add(*message);
     }
     if (message->area == patch_memory_area) {
-      if (device_takes || classic) patch_messages.add(*message);
-      if (device_takes) device_patches.add(*message);
+      patch_messages.add(*message);
+      if (classic && device_takes) device_patches.add(*message);
     }
     if (!device_takes) continue;
     rhythm.apply(*message);
@@ -64,17 +65,24 @@ bank_reading read_bank(byte_source& dump, std::string title,
     reading.failure = read_failure::input_failed;
     return reading;
   }
-  recording_channels unsaid;
-  const custom_timbre_catalog played_customs = device_timbres.finish(unsaid);
-  if (classic) result.classic_patches = result.patches;
-  result.patches = device_patches.played(presets, played_customs);
-  result.rhythm_keys = name_rhythm_keys(rhythm, played_customs);
+  // The shape of the messages the device takes, which the set-up keeps.
+  bool timbres_bulk_shaped = timbres.bulk_dump_shaped();
+  bool patches_bulk_shaped = patch_messages.bulk_dump_shaped();
+  if (classic) {
+    recording_channels unsaid;
+    const custom_timbre_catalog played_customs = device_timbres.finish(unsaid);
+    result.classic_patches = result.patches;
+    result.patches = device_patches.played(presets, played_customs);
+    result.rhythm_keys = name_rhythm_keys(rhythm, played_customs);
+    timbres_bulk_shaped = device_timbres.bulk_dump_shaped();
+    patches_bulk_shaped = device_patches.bulk_dump_shaped();
+  } else {
+    result.rhythm_keys = name_rhythm_keys(rhythm, customs);
+  }
   result.channels = channels_of(channels);
   const bool carried = how == placement::by_address;
-  result.timbres_placed_by_address =
-      carried || !device_timbres.bulk_dump_shaped();
-  result.patches_placed_by_address =
-      carried || !device_patches.bulk_dump_shaped();
+  result.timbres_placed_by_address = carried || !timbres_bulk_shaped;
+  result.patches_placed_by_address = carried || !patches_bulk_shaped;
   return reading;
 }
 

@@ -90,6 +90,17 @@ patch_memory power_on_patch_memory() {
   return memory;
 }
 
+touched_patches write_patch_memory(patch_memory& memory,
+                                   const dt1_message& message) {
+  const std::size_t start = message.area_offset();
+  if (start >= memory.size()) return {};
+  const std::size_t length =
+      std::min(message.data.size(), memory.size() - start);
+  if (length == 0) return {};
+  std::copy_n(message.data.begin(), length, memory.begin() + start);
+  return {start / patch_entry_size, (start + length - 1) / patch_entry_size};
+}
+
 namespace {
 
 // Writes `message` into the model of patch memory; calls `touched` with the
@@ -97,15 +108,7 @@ namespace {
 template <typename Touched>
 void place_by_address(patch_memory& memory, const dt1_message& message,
                       Touched touched) {
-  const std::size_t start = message.area_offset();
-  if (start >= memory.size()) return;
-  // Bytes beyond patch 127 are dropped, as the device drops them.
-  const std::size_t length =
-      std::min(message.data.size(), memory.size() - start);
-  if (length == 0) return;
-  std::copy_n(message.data.begin(), length, memory.begin() + start);
-  const std::size_t first = start / patch_entry_size;
-  const std::size_t last = (start + length - 1) / patch_entry_size;
+  const auto [first, last] = write_patch_memory(memory, message);
   for (std::size_t k = first; k <= last; ++k) {
     const std::uint8_t* entry = memory.data() + k * patch_entry_size;
     touched(k, patch_entry{entry[0], entry[1], entry[2]});

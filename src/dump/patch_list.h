@@ -51,6 +51,17 @@ using patch_memory = std::array<std::uint8_t, patch_count * patch_entry_size>;
 // and reverb on; so every patch starts named after the preset of its number.
 patch_memory power_on_patch_memory();
 
+// Patches touched by a write: first to last, none when first > last.
+struct touched_patches {
+  std::size_t first = 1;
+  std::size_t last = 0;
+};
+
+// Writes `message`'s data into `memory` at its address; bytes past patch
+// 127 are dropped, as the device drops them.
+touched_patches write_patch_memory(patch_memory& memory,
+                                   const dt1_message& message);
+
 // The starting list: slot k holds preset name k.
 patch_list initial_patch_list(const name_table<preset_timbre_count>& presets);
 

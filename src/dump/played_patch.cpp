@@ -44,12 +44,7 @@ void device_patch_memory::add(const dt1_message& message) {
       message.size != patches_per_message * patch_entry_size) {
     bulk_dump_shaped_ = false;
   }
-  const std::size_t start = message.area_offset();
-  if (start >= memory_.size()) return;
-  // Bytes beyond patch 127 are dropped, as the device drops them.
-  const std::size_t length =
-      std::min(message.data.size(), memory_.size() - start);
-  std::copy_n(message.data.begin(), length, memory_.begin() + start);
+  write_patch_memory(memory_, message);
 }
 
 patch_list device_patch_memory::played(
