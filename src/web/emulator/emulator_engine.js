@@ -1,6 +1,6 @@
 // The emulator's interface to the page, packed into mt32emu.js after the
 // module itself, which set self.velqoraEmulator = {wasm, processorSource,
-// version}. It adds:
+// version, imports}. It adds:
 //   identify(bytes) -> Promise<{kind: 'control' | 'pcm' | null,
 //                               description: text or null}>
 //     what mt32emu knows the bytes as (it tells ROMs by their SHA-1), from
@@ -15,33 +15,12 @@
 (function (emulator) {
   'use strict';
 
-  // The module's few imports, stubbed: it writes only the lines the library
-  // prints (the display's text), which are dropped. A write must report its
-  // bytes as taken, or the C library retries it for ever.
-  function imports(memory) {
-    return {
-      wasi_snapshot_preview1: {
-        proc_exit(code) {
-          throw new Error('the emulator stopped (' + code + ')');
-        },
-        fd_write(fd, iovs, count, written) {
-          const view = new DataView(memory().buffer);
-          let total = 0;
-          for (let i = 0; i < count; i++) total += view.getUint32(iovs + 8 * i + 4, true);
-          view.setUint32(written, total, true);
-          return 0;
-        },
-      },
-      env: { emscripten_notify_memory_growth() {} },
-    };
-  }
-
   let identifier = null;
   async function identifierInstance() {
     if (!identifier) {
       let exports = null;
-      const made = await WebAssembly.instantiate(emulator.wasm,
-                                                 imports(() => exports.memory));
+      const made = await WebAssembly.instantiate(
+        emulator.wasm, emulator.imports(() => exports.memory));
       exports = made.instance.exports;
       exports._initialize();
       identifier = exports;
