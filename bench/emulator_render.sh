@@ -2,19 +2,33 @@
 # How many times faster than real time the page's MT-32 emulator renders
 # (tests/web/emulator_bench.mjs): the worklet processor of mt32emu.js, run
 # under Node on one core at the browser's usual 48 kHz, after the example's
-# set-up, with a chord on four parts and a rhythm pattern playing. Needs the
-# user's own ROMs, which the project never ships:
+# set-up, with a chord on four of its memory timbres and a rhythm pattern
+# playing: every partial the device has, busy.
 #   bench/emulator_render.sh MT32_CONTROL.ROM MT32_PCM.ROM [SECONDS] [RATE]
-# Uses the page in build-web-out/ (VELQORA_WEB_PAGE to name another);
-# builds nothing.
+# on the user's own ROMs, which the project never ships, with the page in
+# build-web-out/ (VELQORA_WEB_PAGE to name another); or
+#   bench/emulator_render.sh --stand-in [SECONDS] [RATE]
+# without any ROM, on the build's mt32emu_stand_in.js (in build-web/, or
+# VELQORA_WEB_BUILD_DIR): the same module and worklet, taking stand-in
+# images as the MT-32's ROMs. Builds nothing: scripts/build-web.sh first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -lt 2 ]; then
-  echo "usage: bench/emulator_render.sh CONTROL.ROM PCM.ROM [SECONDS] [RATE]" >&2
+usage="usage: bench/emulator_render.sh CONTROL.ROM PCM.ROM [SECONDS] [RATE]
+       bench/emulator_render.sh --stand-in [SECONDS] [RATE]"
+if [ "${1:-}" = --stand-in ]; then
+  shift
+  module=${VELQORA_WEB_BUILD_DIR:-$here/build-web}/emulator/mt32emu_stand_in.js
+  [ -f "$module" ] || { echo "no $module: run scripts/build-web.sh" >&2; exit 1; }
+  set -- --stand-in "$module" "$@"
+elif [ $# -ge 2 ]; then
+  control=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  pcm=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  shift 2
+  set -- "$control" "$pcm" "$@"
+else
+  echo "$usage" >&2
   exit 2
 fi
-control=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-pcm=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 export VELQORA_WEB_PAGE=${VELQORA_WEB_PAGE:-$here/build-web-out}
 cd "$here/tests/web"
-node emulator_bench.mjs "$control" "$pcm" "${3:-60}" "${4:-48000}"
+node emulator_bench.mjs "$@"

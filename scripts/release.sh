@@ -145,9 +145,8 @@ cp -R "$root/src/web/emulator" "$emulator_source/src/web/"
 cp "$root/third_party/mt32emu/COPYING.LESSER.txt" "$work/$web/MT32EMU-LICENSE.txt"
 cat >"$emulator_source/README.txt" <<'EOF'
 mt32emu.js, the MT-32 emulator of this page, is built from this folder:
-Munt's mt32emu library (third_party/mt32emu, as released but for one
-comment's wording; its version, commit and licence, the GNU LGPL 2.1 or
-later, are in that folder) and
+Munt's mt32emu library (third_party/mt32emu, as released; its version,
+commit and licence, the GNU LGPL 2.1 or later, are in that folder) and
 Velqora's interface to it (src/web/emulator, MIT). With Emscripten and
 Node.js installed:
 
@@ -155,6 +154,9 @@ Node.js installed:
   cmake --build build
 
 gives build/mt32emu.js; put it beside index.html in place of the page's.
+(Debian's Emscripten finds its own Node.js modules only with
+NODE_PATH=/usr/share/nodejs set.) Built with the same Emscripten, it is
+the page's file byte for byte.
 EOF
 archive zip "$out/$web.zip" "$work" "$web"
 

@@ -8,6 +8,9 @@
 //   VELQORA_BINARY    the native velqora program (default: build/velqora)
 //   VELQORA_MKDUMP    the dump builder (default: velqora_mkdump beside it)
 //   VELQORA_CHROMIUM  the browser (default: /usr/bin/chromium)
+//   VELQORA_EMULATOR_STAND_IN  the build's mt32emu_stand_in.js, for
+//                     emulator_sound.test.mjs (default: the one in
+//                     build-web/emulator/, as scripts/build-web.sh leaves it)
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';

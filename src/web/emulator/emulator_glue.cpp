@@ -65,6 +65,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "mt32emu.h"
@@ -103,10 +104,34 @@ class silent_report_handler : public MT32Emu::ReportHandler {
   void showLCDMessage(const char*) override {}
 };
 
+#ifdef VQ_STAND_IN_ROMS
+// The stand-in module only (mt32emu_stand_in.wasm, for the tests and the
+// render benchmark; never shipped nor loaded by the page): an image of a
+// ROM's size is taken as that ROM whatever its bytes, 64 KiB as the MT-32
+// 1.07 control ROM and 512 KiB as the MT-32 PCM ROM, by handing the library
+// their SHA-1 instead of having it reckon one. Memory timbres of the
+// synthesised waves then play, and cost, as on the real ROMs, where no ROM
+// may be (tests/web/emulator_node.mjs makes the images).
+std::unique_ptr<MT32Emu::ArrayFile> rom_file(const uint8_t* data, size_t size) {
+  static const MT32Emu::File::SHA1Digest control_1_07 =
+      "b083518fffb7f66b03c23b7eb4f868e62dc5a987";
+  static const MT32Emu::File::SHA1Digest pcm_mt32 =
+      "f6b1eebc4b2d200ec6d3d21d51325d5b48c60252";
+  if (size == 65536 || size == 524288) {
+    return std::make_unique<MT32Emu::ArrayFile>(
+        data, size, size == 65536 ? control_1_07 : pcm_mt32);
+  }
+  return std::make_unique<MT32Emu::ArrayFile>(data, size);
+}
+#else
+std::unique_ptr<MT32Emu::ArrayFile> rom_file(const uint8_t* data, size_t size) {
+  return std::make_unique<MT32Emu::ArrayFile>(data, size);
+}
+#endif
+
 const MT32Emu::ROMInfo* identify(const uint8_t* data, size_t size) {
   if (data == nullptr || size == 0) return nullptr;
-  MT32Emu::ArrayFile file(data, size);
-  return MT32Emu::ROMInfo::getROMInfo(&file,
+  return MT32Emu::ROMInfo::getROMInfo(rom_file(data, size).get(),
                                       MT32Emu::ROMInfo::getFullROMInfos());
 }
 
@@ -144,7 +169,7 @@ struct session {
   }
 };
 
-session* current = nullptr;
+std::unique_ptr<session> current;
 
 // A Roland write, F0 41 dev 16 12|42 a a a [data] sum F7, with no data and
 // an address other than the reset area's.
@@ -168,10 +193,7 @@ VQ_EXPORT const char* vq_rom_description(const uint8_t* data, size_t size) {
   return kind_of(info) == VQ_ROM_UNKNOWN ? nullptr : info->description;
 }
 
-VQ_EXPORT void vq_synth_close() {
-  delete current;
-  current = nullptr;
-}
+VQ_EXPORT void vq_synth_close() { current.reset(); }
 
 VQ_EXPORT int vq_synth_open(const uint8_t* control, size_t control_size,
                             const uint8_t* pcm, size_t pcm_size,
@@ -196,10 +218,8 @@ VQ_EXPORT int vq_synth_open(const uint8_t* control, size_t control_size,
   auto s = std::make_unique<session>();
   s->control_bytes.assign(control, control + control_size);
   s->pcm_bytes.assign(pcm, pcm + pcm_size);
-  s->control_file = std::make_unique<MT32Emu::ArrayFile>(
-      s->control_bytes.data(), s->control_bytes.size());
-  s->pcm_file = std::make_unique<MT32Emu::ArrayFile>(s->pcm_bytes.data(),
-                                                     s->pcm_bytes.size());
+  s->control_file = rom_file(s->control_bytes.data(), s->control_bytes.size());
+  s->pcm_file = rom_file(s->pcm_bytes.data(), s->pcm_bytes.size());
   const MT32Emu::ROMInfo* const* full = MT32Emu::ROMInfo::getFullROMInfos();
   s->control_image =
       MT32Emu::ROMImage::makeROMImage(s->control_file.get(), full);
@@ -213,7 +233,7 @@ VQ_EXPORT int vq_synth_open(const uint8_t* control, size_t control_size,
   s->converter = std::make_unique<MT32Emu::SampleRateConverter>(
       *s->synth, output_rate, MT32Emu::SamplerateConversionQuality_GOOD);
   s->output_rate = output_rate;
-  current = s.release();
+  current = std::move(s);
   return VQ_OPEN_OK;
 }
 
