@@ -52,6 +52,8 @@ function velqoraMidiPanel(hooks) {
       'to its MIDI IN), or start Munt or mt32-pi, then press Connect again.',
     partial: 'The MT-32 now holds part of the set-up: send the set-up ' +
       'again to restore it in full.',
+    emulatorOnly: 'This browser has no Web MIDI to reach a device: the ' +
+      'set-up and every sound go to the MT-32 emulator in this page.',
   };
 
   let access = null;
@@ -91,7 +93,8 @@ function velqoraMidiPanel(hooks) {
 
   async function connect() {
     if (typeof navigator.requestMIDIAccess !== 'function') {
-      say(texts.noWebMidi);
+      // With the page's own emulator running, nothing is missing.
+      say(hooks.outputs().length > 0 ? texts.emulatorOnly : texts.noWebMidi);
       return;
     }
     say('Asking the browser for MIDI access…');

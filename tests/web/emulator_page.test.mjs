@@ -19,10 +19,14 @@ const emulatorName = 'MT-32 emulator (in this page)';
 const shared = sharedFixtures(before, after);
 
 // A page over http with the demo chosen; with `fake`, the stand-in serves as
-// mt32emu.js. `midi` puts the fake Web MIDI in first.
-async function openPage({ fake = true, midi = null } = {}) {
+// mt32emu.js. `midi` puts the fake Web MIDI in first; `webMidi: false` takes
+// the browser's away, as in a browser that has none.
+async function openPage({ fake = true, midi = null, webMidi = true } = {}) {
   const page = await shared.browser.context.newPage();
   if (midi) await page.addInitScript(installFakeMidi, midi);
+  if (!webMidi) {
+    await page.addInitScript(() => { delete Navigator.prototype.requestMIDIAccess; });
+  }
   if (fake) {
     await page.route(`**/${emulatorFile}`, (route) => route.fulfill({
       contentType: 'text/javascript', body: fakeEmulatorScript }));
@@ -148,6 +152,27 @@ describe('the panel, with a stand-in for the emulator', () => {
     await page.waitForTimeout(1200);
     assert.deepEqual((await page.evaluate(() => window.fakeEmulator.messages)).slice(before),
                      [[0xC1, 3], [0x91, 60, 100], [0xB1, 123, 0], [0x81, 60, 64]]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('in a browser without Web MIDI, the one output, with no Web MIDI message', async () => {
+    const { page, errors } = await openPage({ webMidi: false });
+    assert.equal(await page.evaluate(() => 'requestMIDIAccess' in navigator), false);
+    await startFake(page);
+    assert.deepEqual(await page.$$eval('#midi-output option', (l) => l.map((o) => o.text)),
+                     [emulatorName]);
+    assert.equal(await page.textContent('#midi-status'), '');
+    // Connect, pressed all the same, says where the sound goes.
+    await page.click('#midi-connect');
+    const status = await page.textContent('#midi-status');
+    assert.doesNotMatch(status, /cannot|download the set-up/);
+    assert.match(status, /emulator/);
+    await page.click('#rhythm button.play[data-key="35"]');
+    assert.deepEqual(await page.evaluate(() => window.fakeEmulator.messages), [[0x99, 35, 100]]);
+    await page.click('#midi-send');
+    await page.waitForFunction(() => /^Played /.test(
+      document.getElementById('midi-status').textContent));
     assert.deepEqual(errors, []);
     await page.close();
   });
