@@ -145,10 +145,10 @@ cp -R "$root/src/web/emulator" "$emulator_source/src/web/"
 cp "$root/third_party/mt32emu/COPYING.LESSER.txt" "$work/$web/MT32EMU-LICENSE.txt"
 cat >"$emulator_source/README.txt" <<'EOF'
 mt32emu.js, the MT-32 emulator of this page, is built from this folder:
-Munt's mt32emu library (third_party/mt32emu, as released; its version,
-commit and licence, the GNU LGPL 2.1 or later, are in that folder) and
-Velqora's interface to it (src/web/emulator, MIT). With Emscripten and
-Node.js installed:
+Munt's mt32emu library (third_party/mt32emu, its code as released; its
+version, commit and licence, the GNU LGPL 2.1 or later, are in that
+folder) and Velqora's interface to it (src/web/emulator, MIT). With
+Emscripten and Node.js installed:
 
   emcmake cmake -S src/web/emulator -B build -G Ninja
   cmake --build build
