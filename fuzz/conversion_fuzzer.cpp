@@ -87,7 +87,8 @@ void require_same_when_streamed(
   std::string title =
       velqora::derive_bank_title(input.head(), "fuzz/input.syx", out);
   const velqora::bank_reading reading =
-      velqora::read_bank(input, std::move(title), out, journal_limit,
+      velqora::read_bank(input, std::move(title), out,
+                         velqora::reading_rule::classic, journal_limit,
                          /*keep_setup=*/false);
   require(reading.failure == velqora::read_failure::none);
   require(same_names(reading.names, whole) ||
@@ -119,9 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // A carrier's messages are read from memory; a raw dump is streamed.
   if (input->carrier != velqora::carried_input::kind::raw_dump) return 0;
   // The device's memory is not compared, so neither reading keeps it: the
-  // reading target's do, on the same kinds of input.
+  // reading target's do, on the same kinds of input. The classic rule makes
+  // both readings, the device's framing beside the classic one.
+  velqora::memory_source whole(dump);
   const velqora::bank names =
-      velqora::read_bank(*input, title, out, /*keep_setup=*/false);
+      velqora::read_bank(whole, title, out, velqora::reading_rule::classic,
+                         velqora::default_journal_limit, /*keep_setup=*/false)
+          .names;
   const std::size_t block =
       1 + std::hash<std::string_view>{}(
               std::string_view(reinterpret_cast<const char*>(data), size)) %
@@ -138,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (input->carrier != velqora::carried_input::kind::raw_dump) {
     velqora::testing::recording_channels flat_out;
     const velqora::bank flat = velqora::read_bank(
-        dump, title, flat_out, velqora::placement::by_address);
+        dump, title, flat_out, velqora::reading_rule::device);
     require(same_names(flat, names) ||
             (velqora::write_drum_definition(flat) ==
                  velqora::write_drum_definition(names) &&

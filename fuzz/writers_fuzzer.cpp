@@ -123,14 +123,18 @@ void require_setup_file(const velqora::names_format& format,
     again.setup.apply(velqora::dt1_message{.area = velqora::system_area});
   }
   velqora::memory_source source(bytes_of(file));
-  velqora::message_reader reader(source);
+  velqora::message_reader reader(source, velqora::reading_rule::classic);
   velqora::dump_oddities oddities;
-  while (const auto message = reader.next(oddities)) {
-    again.setup.apply(*message);
+  velqora::framed_message message;
+  while (reader.next(message, oddities)) {
+    // Every message whole: the classic reading frames it as the device does.
+    require(message.device == message.classic);
+    again.setup.apply(*message.device);
   }
   require(oddities.wrong_checksum.count == 0 && oddities.cut_short.count == 0 &&
           oddities.other_device.count == 0 &&
-          oddities.outside_memory.count == 0);
+          oddities.outside_memory.count == 0 &&
+          oddities.real_time_bytes.count == 0);
   require(syx_format.write(again) == file);
 }
 

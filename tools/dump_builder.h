@@ -180,7 +180,8 @@ containers synthetic_containers(std::size_t size, std::uint32_t seed = 1);
 //                           the controller events (channel 1) a Miles
 //                           MT-32 driver turns into a DT1 of the items to
 //                           HI MID LO through queue QUEUE (1 to 3): the three
-//                           address bytes, a data byte each item, a send
+//                           address bytes, a data byte each item but the
+//                           last, and the last as the final data byte
 //
 // delta, sysex, sysex-dt1, packet, escape-dt1, meta and end-of-track are
 // those of smf, with an interval where smf has a delta time and no "|":

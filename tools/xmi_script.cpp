@@ -118,8 +118,10 @@ bool xmi_script::add_event(const directive& d, std::string& error) {
   } else if (d.kind != "miles-dt1") {
     return append_event_body(out, d, error);
   } else {
-    // miles-dt1: the three address controllers, a data controller a byte,
-    // then send, all on channel 1 and at the interval of the first.
+    // miles-dt1: the three address controllers, a data controller a byte
+    // but the last, then the final data controller with the last byte, as
+    // the driver takes them, all on channel 1 and at the interval of the
+    // first.
     std::uint32_t queue = 0;
     if (!parse_number(d.arguments[1], queue) || queue < 1 || queue > 3) {
       return fail_at(d.line, "miles-dt1 needs a QUEUE of 1, 2 or 3", error);
@@ -129,10 +131,10 @@ bool xmi_script::add_event(const directive& d, std::string& error) {
       append(out, bytes{0xB0, number, value});
     };
     for (std::uint8_t i = 0; i < 3; ++i) control(first + i, d.items[i]);
-    for (std::size_t i = 3; i < d.items.size(); ++i) {
+    for (std::size_t i = 3; i + 1 < d.items.size(); ++i) {
       control(first + 3, d.items[i]);
     }
-    control(first + 4, 0);
+    if (d.items.size() > 3) control(first + 4, d.items.back());
   }
   return true;
 }

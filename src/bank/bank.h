@@ -23,8 +23,8 @@ struct bank {
   // A raw dump's classic reading, for its plain instrument definition
   // alone: file order for a dump of the bulk-dump shape, group A named only
   // with a key shift, rhythm and out-of-range entries keeping the slot's
-  // name, messages with a wrong checksum read. Only a reading that logged it
-  // (placement::raw_dump) has it.
+  // name, messages cut short or with a wrong checksum read. Only a reading
+  // by the classic rule (reading_rule::classic) has it.
   std::optional<patch_list> classic_patches;
   // Keys 24 to 108.
   rhythm_key_names rhythm_keys{};

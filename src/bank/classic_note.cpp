@@ -25,7 +25,7 @@ std::string classic_reading_note(const bank& names) {
          (one ? " program is" : " programs are") +
          " named by the classic reading, not as the device plays " +
          (one ? "it" : "them") + " (" + listed +
-         "); --drums writes the .INS with the device's names\n";
+         "); --device-names writes the .INS with the device's names\n";
 }
 
 }  // namespace velqora

@@ -14,7 +14,8 @@ inline constexpr std::size_t classic_note_listed = 10;
 // The note that goes with a raw dump's classic instrument definition when
 // it names programs otherwise than the device plays them, one line:
 // "note: 3 programs are named by the classic reading, not as the device
-// plays them (3, 17, 45); --drums writes the .INS with the device's names".
+// plays them (3, 17, 45); --device-names writes the .INS with the device's
+// names".
 // The count is exact; the first `classic_note_listed` programs are listed.
 // Empty when every name agrees, or the bank has no classic reading.
 std::string classic_reading_note(const bank& names);

@@ -11,8 +11,8 @@
 namespace velqora {
 
 bank_reading read_bank(byte_source& dump, std::string title,
-                       output_channels& out, std::size_t journal_limit,
-                       bool keep_setup, placement how) {
+                       output_channels& out, reading_rule rule,
+                       std::size_t journal_limit, bool keep_setup) {
   const auto& presets = preset_timbres();
   bank_reading reading;
   bank& result = reading.names;
@@ -20,34 +20,34 @@ bank_reading read_bank(byte_source& dump, std::string title,
   result.patches = initial_patch_list(presets);
 
   // One walk over the dump feeds every reading and counts its oddities.
-  // The device ignores a message with a wrong checksum, and so does every
-  // reading but the classic one. The collectors' reading, logged, is the
-  // device's, unless it is the classic one: then the device's is kept
-  // beside it, in models of its own.
-  const bool classic = how == placement::raw_dump;
-  custom_timbre_collector timbres(how);
-  patch_message_collector patch_messages(journal_limit, how);
-  custom_timbre_collector device_timbres(placement::by_address);
+  // The collectors' reading, logged, is the rule's; under the classic rule
+  // the device's is kept beside it, in models of its own, from the
+  // messages as the device frames them.
+  const bool classic = rule == reading_rule::classic;
+  custom_timbre_collector timbres(rule);
+  patch_message_collector patch_messages(journal_limit, rule);
+  custom_timbre_collector device_timbres(reading_rule::device);
   device_patch_memory device_patches;
   rhythm_setup rhythm = power_on_rhythm_setup();
   part_channel_setup channels = power_on_part_channels();
   dump_oddities oddities;
-  message_reader reader(dump);
-  while (const auto message = reader.next(oddities)) {
-    const bool device_takes = !message->wrong_checksum;
-    if (!device_takes && !classic) continue;
-    if (message->area == timbre_memory_area) {
-      timbres.add(*message);
-      if (classic && device_takes) device_timbres.add(*message);
+  message_reader reader(dump, rule);
+  framed_message framed;
+  while (reader.next(framed, oddities)) {
+    const dt1_message* logged = classic ? framed.classic : framed.device;
+    if (logged != nullptr) {
+      if (logged->area == timbre_memory_area) timbres.add(*logged);
+      if (logged->area == patch_memory_area) patch_messages.add(*logged);
     }
-    if (message->area == patch_memory_area) {
-      patch_messages.add(*message);
-      if (classic && device_takes) device_patches.add(*message);
+    const dt1_message* taken = framed.device;
+    if (taken == nullptr) continue;
+    if (classic) {
+      if (taken->area == timbre_memory_area) device_timbres.add(*taken);
+      if (taken->area == patch_memory_area) device_patches.add(*taken);
     }
-    if (!device_takes) continue;
-    rhythm.apply(*message);
-    channels.apply(*message);
-    if (keep_setup) result.setup.apply(*message);
+    rhythm.apply(*taken);
+    channels.apply(*taken);
+    if (keep_setup) result.setup.apply(*taken);
   }
   if (dump.failed()) {
     reading.failure = read_failure::input_failed;
@@ -80,30 +80,32 @@ bank_reading read_bank(byte_source& dump, std::string title,
     result.rhythm_keys = name_rhythm_keys(rhythm, customs);
   }
   result.channels = channels_of(channels);
-  const bool carried = how == placement::by_address;
-  result.timbres_placed_by_address = carried || !timbres_bulk_shaped;
-  result.patches_placed_by_address = carried || !patches_bulk_shaped;
+  result.timbres_placed_by_address = !timbres_bulk_shaped;
+  result.patches_placed_by_address = !patches_bulk_shaped;
   return reading;
 }
 
 bank read_bank(byte_span dump, std::string title, output_channels& out,
-               placement how) {
+               reading_rule rule) {
   memory_source source(dump);
-  return read_bank(source, std::move(title), out, default_journal_limit,
-                   /*keep_setup=*/true, how)
-      .names;
+  return read_bank(source, std::move(title), out, rule).names;
 }
 
 bank read_bank(const carried_input& input, std::string title,
-               output_channels& out, bool keep_setup, placement raw_dump_how) {
+               output_channels& out, bool keep_setup) {
   file_offset_channels in_file_terms(input.carried, out);
   carried_source messages = input.messages();
-  const placement how = input.carrier == carried_input::kind::raw_dump
-                            ? raw_dump_how
-                            : placement::by_address;
-  return read_bank(messages, std::move(title), in_file_terms,
-                   default_journal_limit, keep_setup, how)
-      .names;
+  bank names = read_bank(messages, std::move(title), in_file_terms,
+                         reading_rule::device, default_journal_limit,
+                         keep_setup)
+                   .names;
+  // Only a raw dump's own messages have a shape that a set-up keeps: the
+  // stream a carrier makes is its set-up's messages, in play order.
+  if (input.carrier != carried_input::kind::raw_dump) {
+    names.timbres_placed_by_address = true;
+    names.patches_placed_by_address = true;
+  }
+  return names;
 }
 
 }  // namespace velqora

@@ -9,7 +9,7 @@
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
 #include "dump/patch_list.h"
-#include "dump/placement.h"
+#include "dump/reading_rule.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {
@@ -44,26 +44,25 @@ struct bank_reading {
 // only with `keep_setup`: copying every data set's bytes costs a large dump
 // a quarter of its time, which a names file has no use for.
 //
-// `how` says how timbre and patch memory are read and logged: a raw dump's
-// classic way, or as the device places them. Either way the bank's
-// `patches` are the device's reading; the classic one is kept beside them.
+// `rule` says how the messages are framed and how timbre and patch memory
+// are read and logged. Either way the bank's `patches`, rhythm keys,
+// channels and set-up are the device's reading; under the classic rule the
+// classic one is kept beside them, in `classic_patches`.
 bank_reading read_bank(byte_source& dump, std::string title,
-                       output_channels& out,
+                       output_channels& out, reading_rule rule,
                        std::size_t journal_limit = default_journal_limit,
-                       bool keep_setup = true,
-                       placement how = placement::raw_dump);
+                       bool keep_setup = true);
 
 // The same for a dump in memory, which can always be read again.
 bank read_bank(byte_span dump, std::string title, output_channels& out,
-               placement how = placement::raw_dump);
+               reading_rule rule);
 
 // The same for the messages of an input file in memory, whatever carried
-// them: notes about them name offsets in that file. A raw dump is read as
-// `raw_dump_how` says; the messages of every other carrier are placed by
-// address, as the device places them.
+// them, a raw dump found in a folder included: notes about them name offsets
+// in that file. Read by the device's rule, as only a raw dump given as the
+// input file is read classically.
 bank read_bank(const carried_input& input, std::string title,
-               output_channels& out, bool keep_setup = true,
-               placement raw_dump_how = placement::raw_dump);
+               output_channels& out, bool keep_setup = true);
 
 }  // namespace velqora
 

@@ -9,7 +9,10 @@ namespace {
 constexpr std::uint8_t first_controller = 32;
 constexpr std::size_t controllers_per_queue = 5;
 constexpr std::size_t data_controller = 3;
-constexpr std::size_t send_controller = 4;
+// The address controllers' place in the address, 7 bits each.
+constexpr std::array<unsigned, 3> address_shift = {14, 7, 0};
+// Past the highest 7-bit address, 7F 7F 7F, the address wraps round.
+constexpr std::uint32_t address_mask = (1u << 21) - 1;
 
 std::string queue_name(std::size_t number) {
   return "queue " + std::to_string(number + 1);
@@ -28,7 +31,8 @@ std::optional<std::string> miles_controllers::control(std::uint8_t number,
   const std::size_t role = index % controllers_per_queue;
   queue& q = queues_[which];
   if (role < data_controller) {
-    q.address[role] = value;
+    const unsigned shift = address_shift[role];
+    q.address = (q.address & ~(0x7Fu << shift)) | (std::uint32_t{value} << shift);
     q.address_set[role] = true;
     return std::nullopt;
   }
@@ -37,45 +41,38 @@ std::optional<std::string> miles_controllers::control(std::uint8_t number,
     return "sends controller data to " + queue_name(which) +
            " before its address is set";
   }
-  if (role == send_controller) return send(which, out);
   if (q.held == 0) q.first_data = event;
-  q.buffer[q.held++] = value;
-  if (q.held == buffer_size) return send(which, out);
+  // The buffer never stays full: a final data byte always has its place.
+  q.buffer[q.held] = value;
+  if (role == data_controller) {
+    if (++q.held == buffer_size) send(which, buffer_size, buffer_size, out);
+  } else {
+    send(which, q.held + 1, q.held, out);
+  }
   return std::nullopt;
 }
 
-std::optional<std::string> miles_controllers::send(std::size_t number,
-                                                   carried_messages& out) {
+void miles_controllers::send(std::size_t number, std::size_t count,
+                             std::size_t advance, carried_messages& out) {
   queue& q = queues_[number];
-  if (q.held == 0) return std::nullopt;
-  std::optional<std::string> fault;
-  // The driver sends the address bytes as they stand. One past 7F is a
-  // status byte on the wire: it ends the message there, and the MT-32
-  // takes none of the data set. Masking it to 7 bits would make a write to
-  // an address the driver never named, so the data set is left out.
-  if (std::any_of(q.address.begin(), q.address.end(),
-                  [](std::uint8_t byte) { return byte > 0x7F; })) {
-    fault = "sends " + queue_name(number) + "'s data to address " +
-            hex_byte(q.address[0]) + " " + hex_byte(q.address[1]) + " " +
-            hex_byte(q.address[2]) + ", which has a byte over 7F";
-  } else {
-    std::vector<std::uint8_t> message = {0xF0, 0x41, 0x10, 0x16, 0x12};
-    message.insert(message.end(), q.address.begin(), q.address.end());
-    message.insert(message.end(), q.buffer.begin(), q.buffer.begin() + q.held);
-    unsigned sum = 0;
-    for (std::size_t i = 5; i < message.size(); ++i) sum += message[i];
-    message.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
-    message.push_back(0xF7);
-    out.add_made_bytes(message, q.first_data);
-  }
-  std::uint32_t address = (std::uint32_t{q.address[0]} << 16) |
-                          (std::uint32_t{q.address[1]} << 8) | q.address[2];
-  address = (address + static_cast<std::uint32_t>(q.held)) & 0xFFFFFF;
-  q.address = {static_cast<std::uint8_t>(address >> 16),
-               static_cast<std::uint8_t>(address >> 8),
-               static_cast<std::uint8_t>(address)};
+  std::vector<std::uint8_t> message = {
+      0xF0,
+      0x41,
+      0x10,
+      0x16,
+      0x12,
+      static_cast<std::uint8_t>(q.address >> 14 & 0x7F),
+      static_cast<std::uint8_t>(q.address >> 7 & 0x7F),
+      static_cast<std::uint8_t>(q.address & 0x7F)};
+  message.insert(message.end(), q.buffer.begin(),
+                 q.buffer.begin() + static_cast<std::ptrdiff_t>(count));
+  unsigned sum = 0;
+  for (std::size_t i = 5; i < message.size(); ++i) sum += message[i];
+  message.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
+  message.push_back(0xF7);
+  out.add_made_bytes(message, q.first_data);
+  q.address = (q.address + static_cast<std::uint32_t>(advance)) & address_mask;
   q.held = 0;
-  return fault;
 }
 
 std::optional<std::string> miles_controllers::unsent() const {

@@ -23,6 +23,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
       options_ended = true;
     } else if (word == "--drums") {
       line.drums = true;
+    } else if (word == "--device-names") {
+      line.device_names = true;
     } else if (word == "--list") {
       list = true;
     } else if (word == format_option) {

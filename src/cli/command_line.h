@@ -13,6 +13,9 @@ struct command_line {
   request what = request::usage;
   // --drums: the fuller instrument definition, with the rhythm part.
   bool drums = false;
+  // --device-names: the plain instrument definition of a raw dump with the
+  // device's names, as every other file has them, not the classic reading.
+  bool device_names = false;
   // --format NAME (or --format=NAME), as given; empty when the output name's
   // extension chooses.
   std::string_view format;

@@ -24,7 +24,8 @@ std::string help_text(std::string_view program) {
   const std::string name(program);
   std::string text = usage_line(program);
   text +=
-      "       " + name + "  [--format NAME] [--drums] [--]  syxfile  insfile\n";
+      "       " + name +
+      "  [--format NAME] [--drums] [--device-names] [--]  syxfile  insfile\n";
   text += "       " + name + "  --list [--]  syxfile\n";
   text +=
       "\n"
@@ -71,6 +72,9 @@ std::string help_text(std::string_view program) {
       "  --drums        in an instrument definition, also name the rhythm\n"
       "                 part's keys, and number every list line (Patch[0]=\n"
       "                 beside Patch[*]=) for readers that take only numbers\n"
+      "  --device-names in the instrument definition of a SysEx dump, the\n"
+      "                 names of the sounds the device plays, as every other\n"
+      "                 file has them, in place of the classic reading\n"
       "  --list         print the bank (title, programs, rhythm keys) on\n"
       "                 standard output; no file and no log are written\n"
       "  --             end of the options\n"

@@ -56,8 +56,7 @@ std::string folder_title_path(std::string_view first_argument) {
 // patch file would be.
 std::optional<bank> read_game_folder(
     std::string_view first_argument, console_log& out,
-    const std::function<bool()>& before_reading, bool keep_setup,
-    placement raw_dump_how) {
+    const std::function<bool()>& before_reading, bool keep_setup) {
   folder_files files{std::string(first_argument)};
   if (!files.listed()) {
     out.error_naming("Cannot read \"", first_argument,
@@ -76,7 +75,7 @@ std::optional<bank> read_game_folder(
       carried->title_bytes(), logged_name(folder_title_path(first_argument)),
       carried->bank_name, out);
   if (!before_reading()) return std::nullopt;
-  return read_bank(*carried, std::move(title), out, keep_setup, raw_dump_how);
+  return read_bank(*carried, std::move(title), out, keep_setup);
 }
 
 // Named as Westwood names its archives: a damaged one is refused as one.
@@ -94,10 +93,9 @@ bool names_pak_archive(std::string_view path) {
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,
                                     const std::function<bool()>& before_reading,
-                                    bool keep_setup, placement raw_dump_how) {
+                                    bool keep_setup, bool classic_output) {
   if (names_game_folder(first_argument)) {
-    return read_game_folder(first_argument, out, before_reading, keep_setup,
-                            raw_dump_how);
+    return read_game_folder(first_argument, out, before_reading, keep_setup);
   }
   auto input = load_dump(first_argument, out);
   if (!input) return std::nullopt;
@@ -170,11 +168,11 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
 
   bank_reading reading;
   if (carried) {
-    reading.names =
-        read_bank(*carried, std::move(title), out, keep_setup, raw_dump_how);
+    reading.names = read_bank(*carried, std::move(title), out, keep_setup);
   } else {
-    reading = read_bank(head, std::move(title), out, default_journal_limit,
-                        keep_setup, raw_dump_how);
+    reading = read_bank(head, std::move(title), out,
+                        rule_for_run(classic_output, /*raw_dump_file=*/true),
+                        default_journal_limit, keep_setup);
   }
   if (reading.failure != read_failure::none) {
     report_read_failure(*input, reading.failure, out);

@@ -7,7 +7,7 @@
 
 #include "bank/bank.h"
 #include "cli/console_log.h"
-#include "dump/placement.h"
+#include "dump/reading_rule.h"
 
 namespace velqora {
 
@@ -17,13 +17,15 @@ namespace velqora {
 // read. `before_reading` runs once the title is known and before the reading
 // proper (a conversion creates its output there); when it returns false the
 // run ends. Nothing when the run ended or was refused; what happened has
-// been reported. The bank's `setup` is read only with `keep_setup`. A raw
-// dump, alone or in a folder, is read as `raw_dump_how` says: classically
-// for the plain instrument definition, as the device reads it otherwise.
+// been reported. The bank's `setup` is read only with `keep_setup`.
+// `classic_output` says that the run writes the plain instrument
+// definition, which of a raw dump given as the input file keeps the
+// classic reading (see rule_for_run); every other input is read by the
+// device's rule.
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,
                                     const std::function<bool()>& before_reading,
-                                    bool keep_setup, placement raw_dump_how);
+                                    bool keep_setup, bool classic_output);
 
 }  // namespace velqora
 

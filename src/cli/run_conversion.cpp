@@ -76,9 +76,11 @@ int convert(const command_line& line, const names_format& format,
           std::string(credit) + "\n======================\nInput file: \"" +
           logged_name(line.input) + "\"\n\n");
 
-  // Only the plain instrument definition reads a raw dump the classic way;
-  // every other file names what the device plays.
-  const bool classic = format.classic_for_raw_dump && !line.drums;
+  // Only the plain instrument definition, without the device's names asked
+  // for, reads a raw dump the classic way; every other file names what the
+  // device plays.
+  const bool classic =
+      format.classic_for_raw_dump && !line.drums && !line.device_names;
   std::optional<output_file> output;
   const auto names = read_input_bank(
       line.input, out,
@@ -86,8 +88,7 @@ int convert(const command_line& line, const names_format& format,
         output = resolve_output_path(line.output, format, out);
         return output.has_value();
       },
-      format.writes_setup,
-      classic ? placement::raw_dump : placement::raw_dump_as_device);
+      format.writes_setup, classic);
   if (!names) {
     if (output) discard_output(*output);
     return exit_failed;
@@ -116,8 +117,7 @@ int convert(const command_line& line, const names_format& format,
 int list(const command_line& line, console_log& out) {
   out.hold_console();
   const auto names = read_input_bank(
-      line.input, out, [] { return true; }, false,
-      placement::raw_dump_as_device);
+      line.input, out, [] { return true; }, false, false);
   if (!names) {
     out.release_console();
     return exit_failed;

@@ -50,9 +50,9 @@ void custom_timbre_collector::add(const dt1_message& message) {
 
 custom_timbre_catalog custom_timbre_collector::finish(
     output_channels& out) const {
-  if (how_ == placement::raw_dump && all_start_slots_) return in_file_order_;
+  if (rule_ == reading_rule::classic && all_start_slots_) return in_file_order_;
   // A message at its file-order place starts a slot.
-  if (how_ == placement::raw_dump || !in_file_order_places_) {
+  if (rule_ == reading_rule::classic || !in_file_order_places_) {
     out.warn(oddity_line("note", messages_,
                          "timbre-memory message was placed by address",
                          "timbre-memory messages were placed by address"));
@@ -77,7 +77,7 @@ custom_timbre_catalog catalog_custom_timbres(byte_span dump,
                                              output_channels& out) {
   custom_timbre_collector timbres;
   memory_source source(dump);
-  for_each_area_message(source, timbre_memory_area,
+  for_each_area_message(source, reading_rule::classic, timbre_memory_area,
                         [&](const dt1_message& m) { timbres.add(m); });
   return catalog_custom_timbres(timbres, out);
 }

@@ -7,7 +7,7 @@
 
 #include "dump/message_scan.h"
 #include "dump/output_channels.h"
-#include "dump/placement.h"
+#include "dump/reading_rule.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {
@@ -35,13 +35,13 @@ struct custom_timbre_catalog {
 // timbres in pieces, and the messages are placed by address into the model
 // of timbre memory, later writes over earlier ones, as the device does.
 //
-// Placed as the device places them, every message is placed by address.
+// Under the device's rule, every message is placed by address.
 // The note is then given unless the dump has the bulk-dump shape and the k-th
 // message starts slot k, where the file-order reading would have put it too.
 class custom_timbre_collector {
  public:
-  explicit custom_timbre_collector(placement how = placement::raw_dump)
-      : how_(how) {}
+  explicit custom_timbre_collector(reading_rule rule = reading_rule::classic)
+      : rule_(rule) {}
 
   void add(const dt1_message& message);
 
@@ -50,13 +50,13 @@ class custom_timbre_collector {
   custom_timbre_catalog finish(output_channels& out) const;
 
   bool placed_by_address() const {
-    return places_as_device(how_) || !all_start_slots_;
+    return rule_ == reading_rule::device || !all_start_slots_;
   }
   // Every message starts a slot: the shape of a device's bulk dump.
   bool bulk_dump_shaped() const { return all_start_slots_; }
 
  private:
-  placement how_;
+  reading_rule rule_;
   custom_timbre_catalog in_file_order_;
   std::uint64_t file_order_from_ = 0;
   bool all_start_slots_ = true;

@@ -36,6 +36,18 @@ constexpr std::size_t buffer_size =
 // checksum.
 constexpr std::size_t data_size = captured_data + 1;
 
+// The system real-time bytes (clock, start, stop, active sensing...): a
+// device acts on one at once, wherever it comes, and a message it stands in
+// goes on past it.
+constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
+
+bool holds_real_time(const std::uint8_t* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (is_real_time(bytes[i])) return true;
+  }
+  return false;
+}
+
 // Areas of the address map besides patch and timbre memory: temporary patch,
 // rhythm and timbre settings, the system area, the display and the reset.
 bool is_other_known_area(std::uint8_t area) {
@@ -69,10 +81,12 @@ std::unique_ptr<std::uint8_t[]> uncleared_bytes(std::size_t size) {
 
 }  // namespace
 
-message_reader::message_reader(byte_source& source)
+message_reader::message_reader(byte_source& source, reading_rule rule)
     : source_(source),
+      rule_(rule),
       storage_(uncleared_bytes(buffer_size + line_size)),
-      data_(uncleared_bytes(data_size)) {
+      data_(uncleared_bytes(data_size)),
+      device_data_(uncleared_bytes(data_size)) {
   const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
   buffer_ = storage_.get() + (line_size - address % line_size) % line_size;
 }
@@ -136,7 +150,104 @@ const std::uint8_t* message_reader::scan_across_blocks(std::size_t start,
   return data_.get();
 }
 
-const dt1_message* message_reader::next(dump_oddities& oddities) {
+bool message_reader::pass_real_time(dump_oddities& oddities) {
+  for (;;) {
+    if (position_ == filled_) {
+      fill(1);
+      if (position_ == filled_) return false;
+    }
+    if (!is_real_time(buffer_[position_])) return true;
+    oddities.real_time_bytes.add(buffer_offset_ + position_);
+    ++position_;
+  }
+}
+
+const dt1_message* message_reader::frame_on(
+    std::uint64_t offset, std::array<std::uint8_t, 3> address,
+    std::uint64_t count, std::uint64_t sum, dump_oddities& oddities) {
+  auto copied =
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
+  bool ended = false;
+  for (;;) {
+    if (!pass_real_time(oddities)) {
+      ended = true;
+      break;
+    }
+    const std::uint8_t* from = buffer_ + position_;
+    const status_scan scan = scan_to_status(from, filled_ - position_);
+    if (copied < data_size) {
+      const auto more = static_cast<std::size_t>(
+          std::min<std::uint64_t>(scan.offset, data_size - copied));
+      std::copy_n(from, more,
+                  device_data_.get() + static_cast<std::ptrdiff_t>(copied));
+      copied += more;
+    }
+    count += scan.offset;
+    sum += scan.sum;
+    position_ += scan.offset;
+    if (position_ < filled_ && !is_real_time(buffer_[position_])) break;
+  }
+  if (ended || buffer_[position_] != end_of_exclusive) {
+    oddities.cut_short.add(offset);
+    return nullptr;
+  }
+  ++position_;
+  if (count == 0 || sum % 128 != 0) {
+    oddities.wrong_checksum.add(offset);
+    return nullptr;
+  }
+  dt1_message& message = device_message_;
+  message.offset = offset;
+  message.area = address[0];
+  message.middle = address[1];
+  message.low = address[2];
+  message.size = count - 1;
+  message.data = byte_span(
+      device_data_.get(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                              message.size, captured_data)));
+  message.complete = true;
+  message.wrong_checksum = false;
+  const std::size_t raw = std::min(raw_field_size, copied);
+  std::copy_n(device_data_.get(), raw, device_raw_field_.begin());
+  message.raw_field = byte_span(device_raw_field_).first(raw);
+  return &message;
+}
+
+const dt1_message* message_reader::frame_from_start(std::uint64_t offset,
+                                                    dump_oddities& oddities) {
+  std::array<std::uint8_t, message_data_offset> head{start_of_exclusive};
+  std::size_t got = 1;
+  bool ended = false;
+  ++position_;
+  while (got < message_data_offset) {
+    if (!pass_real_time(oddities)) {
+      ended = true;
+      break;
+    }
+    const std::uint8_t byte = buffer_[position_];
+    if (byte >= 0x80) break;
+    head[got++] = byte;
+    ++position_;
+  }
+  // What the fast path says of the same bytes without their real-time ones.
+  if (!starts_with_dump_header(byte_span(head).first(got))) {
+    oddities.other_device.add(offset);
+    return nullptr;
+  }
+  if (got < message_data_offset) {
+    if (ended) {
+      oddities.cut_short.add(offset);
+    } else {
+      oddities.outside_memory.add(offset);
+    }
+    return nullptr;
+  }
+  return frame_on(offset, {head[5], head[6], head[7]}, 0,
+                  std::uint64_t{head[5]} + head[6] + head[7], oddities);
+}
+
+bool message_reader::next(framed_message& framed, dump_oddities& oddities) {
+  framed = {};
   while (!finished_) {
     if (position_ == filled_) {
       fill(1);
@@ -158,6 +269,15 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
     const std::uint8_t* const at = buffer_ + position_;
     const std::size_t available = filled_ - position_;
     const std::uint64_t offset = buffer_offset_ + position_;
+    // A real-time byte in the header or the address: the classic reading
+    // frames no data set there, and the device reads on past it.
+    if (holds_real_time(at + 1,
+                        std::min(available, message_data_offset) - 1)) {
+      framed.device = frame_from_start(offset, oddities);
+      if (framed.device == nullptr) continue;
+      classify_address(*framed.device, oddities);
+      return true;
+    }
     if (!starts_with_dump_header(byte_span(at, available))) {
       oddities.other_device.add(offset);
       ++position_;
@@ -213,28 +333,46 @@ const dt1_message* message_reader::next(dump_oddities& oddities) {
       data = scan_across_blocks(data_start, scanned, sum);
       end = position_;
     }
-    message.size = scanned;
     message.complete = end < filled_ && buffer_[end] == end_of_exclusive;
     message.wrong_checksum = false;
+    const dt1_message* device = nullptr;
     if (message.complete) {
       position_ = end + 1;
       if (scanned == 0 || sum % 128 != 0) {
         message.wrong_checksum = true;
         oddities.wrong_checksum.add(offset);
+      } else {
+        device = &message;
       }
       message.size = scanned == 0 ? 0 : scanned - 1;
     } else {
       position_ = end;
-      oddities.cut_short.add(offset);
+      message.size = scanned;
+      if (end < filled_ && is_real_time(buffer_[end])) {
+        // The device reads on past it, further into the input than the
+        // buffer keeps, so what the classic reading took is kept apart
+        // first, and is where the device's data begins.
+        const auto kept = static_cast<std::size_t>(
+            std::min<std::uint64_t>(scanned, data_size));
+        if (data != data_.get()) std::copy_n(data, kept, data_.get());
+        data = data_.get();
+        std::copy_n(data, kept, device_data_.get());
+        device = frame_on(offset, {message.area, message.middle, message.low},
+                          scanned, sum, oddities);
+      } else {
+        oddities.cut_short.add(offset);
+      }
     }
     message.data =
         byte_span(data, static_cast<std::size_t>(std::min<std::uint64_t>(
                             message.size, captured_data)));
-    classify_address(message, oddities);
-    return &message;
+    if (device != nullptr) classify_address(*device, oddities);
+    framed.device = device;
+    if (rule_ == reading_rule::classic) framed.classic = &message;
+    if (framed.device != nullptr || framed.classic != nullptr) return true;
   }
   finished_ = true;
-  return nullptr;
+  return false;
 }
 
 std::string hex_offset(std::uint64_t offset) {
@@ -261,7 +399,8 @@ void report_oddities(const dump_oddities& oddities, output_channels& out) {
       {oddities.wrong_checksum,
        "message has a wrong checksum: the MT-32 ignores it",
        "messages have a wrong checksum: the MT-32 ignores them"},
-      {oddities.cut_short, "message is cut short", "messages are cut short"},
+      {oddities.cut_short, "message is cut short: the MT-32 ignores it",
+       "messages are cut short: the MT-32 ignores them"},
       {oddities.other_device,
        "system-exclusive message for another device or model was passed over",
        "system-exclusive messages for other devices or models were passed "
@@ -273,6 +412,16 @@ void report_oddities(const dump_oddities& oddities, output_channels& out) {
     if (k.oddity.count > 0) {
       out.warn(oddity_line("warning", k.oddity, k.one, k.many));
     }
+  }
+  // What the device does with them is what it should: worth a note, since
+  // the classic reading breaks the message there.
+  if (oddities.real_time_bytes.count > 0) {
+    out.warn(oddity_line(
+        "note", oddities.real_time_bytes,
+        "real-time byte inside a message was passed over, as the MT-32 "
+        "passes it over",
+        "real-time bytes inside messages were passed over, as the MT-32 "
+        "passes them over"));
   }
 }
 

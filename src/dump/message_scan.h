@@ -12,6 +12,7 @@
 
 #include "dump/byte_source.h"
 #include "dump/output_channels.h"
+#include "dump/reading_rule.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {
@@ -26,10 +27,8 @@ inline constexpr std::uint8_t system_area = 0x10;
 inline constexpr std::size_t patch_memory_size = 128 * 8;
 inline constexpr std::size_t timbre_memory_size = 64 * 256;
 
-// One MT-32 data set (F0 41 10 16 12) as the device frames it: the data runs
-// from offset 8 up to the first status byte. When that byte is F7 the byte
-// before it is the checksum; any other status byte, or the end of the file,
-// cuts the message short and all its bytes up to there are data.
+// One MT-32 data set (F0 41 10 16 12), as one of the two readings frames it
+// (see `framed_message`).
 struct dt1_message {
   std::uint64_t offset = 0;  // of the F0
   std::uint8_t area = 0;
@@ -47,7 +46,8 @@ struct dt1_message {
   bool wrong_checksum = false;
   // The ten file bytes from offset 8 on, whatever the framing: past a short
   // message's end they are its checksum, F7 and the next message's bytes.
-  // Fewer where the file ends.
+  // Fewer where the file ends. (For a message that the device's reading
+  // alone frames, its first data bytes.)
   byte_span raw_field;
 
   // Where the data lands, counted from the start of its area.
@@ -70,31 +70,59 @@ struct dump_oddity {
   }
 };
 
+// What a dump holds besides the data sets the device takes, as the device
+// frames its messages, whatever the reading.
 struct dump_oddities {
   // The device ignores these; only the classic reading of a raw dump uses
   // their data.
   dump_oddity wrong_checksum;
+  // Cut short by the end of the input or broken off by a status byte that
+  // is no real-time byte.
   dump_oddity cut_short;
   dump_oddity other_device;  // system exclusive that is no MT-32 data set
   // Addresses the MT-32 does not have, or address bytes that are not 7-bit
   // values: the device ignores such writes, or the part past its memory.
   dump_oddity outside_memory;
+  // Real-time bytes (F8 to FF) inside messages, each counted, the first at
+  // its own offset: the device acts on them and goes on with the message.
+  dump_oddity real_time_bytes;
+};
+
+// One F0's message, as each reading frames it. The two differ only where
+// the message is not whole: the device takes a message once its F7 has come
+// (the checksum is the byte before it), passes over a real-time byte (F8 to
+// FF) inside it as if it were not there, and ignores the message when any
+// other status byte, or the end of the input, comes first. The classic
+// reading takes the data up to the first status byte of any kind, F7 or
+// not, and counts a message cut short with all its bytes up to there.
+// Both readings start a message at every F0, since a message's data holds
+// no F0: they meet the same F0s.
+struct framed_message {
+  // The data set the device takes: whole, its checksum right, real-time
+  // bytes left out. Null when it takes none from this F0.
+  const dt1_message* device = nullptr;
+  // The classic reading's data set, under reading_rule::classic; null under
+  // the device's rule, or where the classic reading frames none.
+  const dt1_message* classic = nullptr;
 };
 
 // Walks a dump's system-exclusive messages in file order, yielding the MT-32
-// data sets and counting what else it meets. Every F0 of the file is looked
-// at: a message's data holds no status byte, so none can hide inside one.
+// data sets as `rule` reads them (the device's, and under the classic rule
+// the classic reading's beside it) and counting what else it meets. Every F0
+// of the file is looked at: a message's data holds no status byte, so none
+// can hide inside one.
 //
 // The dump is read from `source` in blocks; the reader keeps one block, the
 // captured data of the current message and its running checksum, so memory
 // is the same for any size of dump. A message may span any number of blocks.
 class message_reader {
  public:
-  explicit message_reader(byte_source& source);
+  message_reader(byte_source& source, reading_rule rule);
 
-  // The next data set, valid until the next call; null at the end of the
-  // dump (or once a read of the source failed).
-  const dt1_message* next(dump_oddities& oddities);
+  // The next F0 from which either reading takes a data set, valid until the
+  // next call; false at the end of the dump (or once a read of the source
+  // failed).
+  bool next(framed_message& message, dump_oddities& oddities);
 
  private:
   // Reads on until `want` bytes from `position_` on are in the buffer or the
@@ -108,8 +136,26 @@ class message_reader {
   const std::uint8_t* scan_across_blocks(std::size_t start,
                                          std::uint64_t& count,
                                          std::uint64_t& sum);
+  // The device's framing of the message whose F0 stands at `position_`,
+  // whose header or address holds a real-time byte: the message, or null
+  // when the device takes none. `position_` is left where the next message
+  // may start.
+  const dt1_message* frame_from_start(std::uint64_t offset,
+                                      dump_oddities& oddities);
+  // The device's framing goes on past the real-time byte at `position_`
+  // that the data of the message at `offset` to `address`, `count` bytes
+  // of it with `sum` (the address included) kept in `device_data_`, ran up
+  // to. The message, or null when the device takes none.
+  const dt1_message* frame_on(std::uint64_t offset,
+                              std::array<std::uint8_t, 3> address,
+                              std::uint64_t count, std::uint64_t sum,
+                              dump_oddities& oddities);
+  // Passes over the real-time bytes at `position_`, counting each; false at
+  // the end of the input.
+  bool pass_real_time(dump_oddities& oddities);
 
   byte_source& source_;
+  reading_rule rule_;
   std::unique_ptr<std::uint8_t[]> storage_;
   std::uint8_t* buffer_ = nullptr;  // within storage_, on a cache line
   std::size_t position_ = 0;        // next byte to look at
@@ -123,17 +169,26 @@ class message_reader {
   // Filled in place: a message built elsewhere and copied out costs the
   // walk of a dump of small messages a fifth of its time.
   dt1_message message_;
+  // The device's framing where it differs: the data without the real-time
+  // bytes.
+  std::unique_ptr<std::uint8_t[]> device_data_;
+  std::array<std::uint8_t, raw_field_size> device_raw_field_{};
+  dt1_message device_message_;
 };
 
-// Calls `visit` with each data set to memory area `area`, in file order,
-// for a walk that reads one area and has no use for the oddities.
+// Calls `visit` with each data set to memory area `area` that `rule`
+// reads (the classic reading's under the classic rule), in file order, for
+// a walk that reads one area and has no use for the oddities.
 template <typename Visit>
-void for_each_area_message(byte_source& source, std::uint8_t area,
-                           Visit visit) {
-  message_reader reader(source);
+void for_each_area_message(byte_source& source, reading_rule rule,
+                           std::uint8_t area, Visit visit) {
+  message_reader reader(source, rule);
   dump_oddities ignored;
-  while (const auto message = reader.next(ignored)) {
-    if (message->area == area) visit(*message);
+  framed_message framed;
+  while (reader.next(framed, ignored)) {
+    const dt1_message* message =
+        rule == reading_rule::classic ? framed.classic : framed.device;
+    if (message != nullptr && message->area == area) visit(*message);
   }
 }
 

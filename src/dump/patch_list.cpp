@@ -121,8 +121,8 @@ constexpr std::size_t journal_first_page = 4096;
 }  // namespace
 
 patch_message_collector::patch_message_collector(std::size_t journal_limit,
-                                                 placement how)
-    : how_(how),
+                                                 reading_rule rule)
+    : rule_(rule),
       memory_(power_on_patch_memory()),
       journal_limit_(journal_limit) {}
 
@@ -194,7 +194,7 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
                          "patch-memory message was placed by address",
                          "patch-memory messages were placed by address"));
   }
-  const bool as_device = places_as_device(plan.how_);
+  const bool as_device = plan.rule_ == reading_rule::device;
   if (!plan.needs_second_walk()) {
     const auto& journal = plan.journal_;
     for (std::size_t at = 0; at + 3 <= journal.size(); at += 3) {
@@ -207,9 +207,8 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
     return true;
   }
   auto memory = power_on_patch_memory();
-  for_each_area_message(dump, patch_memory_area, [&](const dt1_message& m) {
-    // The first walk gave the collector none of these either.
-    if (as_device && m.wrong_checksum) return;
+  for_each_area_message(dump, plan.rule_, patch_memory_area,
+                        [&](const dt1_message& m) {
     place_by_address(memory, m, [&](std::size_t k, const patch_entry& entry) {
       name_and_report(patches[k], entry, as_device, presets, customs, out);
     });
@@ -223,7 +222,7 @@ void resolve_patch_list(byte_span dump,
                         patch_list& patches, output_channels& out) {
   memory_source source(dump);
   patch_message_collector plan;
-  for_each_area_message(source, patch_memory_area,
+  for_each_area_message(source, reading_rule::classic, patch_memory_area,
                         [&](const dt1_message& m) { plan.add(m); });
   source.rewind();
   resolve_patch_list(source, plan, presets, customs, patches, out);

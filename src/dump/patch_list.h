@@ -14,7 +14,7 @@
 #include "dump/message_scan.h"
 #include "dump/name_source.h"
 #include "dump/output_channels.h"
-#include "dump/placement.h"
+#include "dump/reading_rule.h"
 #include "dump/preset_timbres.h"
 #include "dump/timbre_name.h"
 
@@ -86,7 +86,7 @@ inline constexpr std::size_t default_journal_limit = 256 * 1024;
 // memory with the entries that each message touched, in order, up to
 // `journal_limit` bytes.
 //
-// Placed as the device places them, every message is placed by address.
+// Under the device's rule, every message is placed by address.
 // The note is then given unless the dump has the bulk-dump shape and the m-th
 // message starts at patch 32 * m, where the file-order reading would have put
 // it too.
@@ -94,7 +94,7 @@ class patch_message_collector {
  public:
   explicit patch_message_collector(
       std::size_t journal_limit = default_journal_limit,
-      placement how = placement::raw_dump);
+      reading_rule rule = reading_rule::classic);
 
   void add(const dt1_message& message);
 
@@ -103,7 +103,7 @@ class patch_message_collector {
   bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
   // The names are those of a model of patch memory, not of file order.
   bool placed_by_address() const {
-    return places_as_device(how_) || !bulk_dump_shaped_;
+    return rule_ == reading_rule::device || !bulk_dump_shaped_;
   }
   const dump_oddity& messages() const { return messages_; }
   // The reading is by address and the patches it named could not all be
@@ -122,7 +122,7 @@ class patch_message_collector {
   static constexpr std::size_t file_order_bytes =
       patches_per_message * patch_entry_size;
 
-  placement how_;
+  reading_rule rule_;
   bool bulk_dump_shaped_ = true;
   // Each message stood where the file-order reading puts it.
   bool in_file_order_places_ = true;
@@ -145,9 +145,9 @@ class patch_message_collector {
 // placed by address into a model of patch memory that starts at the power-on
 // state, as the device does: after each message, each patch it touched is
 // named anew, in ascending order. A note says so on the diagnostics channel.
-// Placed as the device places them, every dump is read by address, each
-// patch named by what the device plays (played_patch), and messages with a
-// wrong checksum are left out.
+// Under the device's rule, every dump is read by address, each patch named
+// by what the device plays (played_patch), from the messages the device
+// takes alone.
 // When the collector could not keep every name, `dump` is read again from
 // where it stands (rewound by the caller); false when that reading failed.
 bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,

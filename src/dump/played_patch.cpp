@@ -39,9 +39,7 @@ named_patch played_patch(const patch_entry& entry,
 }
 
 void device_patch_memory::add(const dt1_message& message) {
-  if (message.wrong_checksum) return;
-  if (!message.complete ||
-      message.size != patches_per_message * patch_entry_size) {
+  if (message.size != patches_per_message * patch_entry_size) {
     bulk_dump_shaped_ = false;
   }
   write_patch_memory(memory_, message);

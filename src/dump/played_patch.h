@@ -30,18 +30,18 @@ named_patch played_patch(const patch_entry& entry,
                          const name_table<preset_timbre_count>& presets,
                          const custom_timbre_catalog& customs);
 
-// Patch memory as the device holds it after the data sets it was given,
-// each placed by its address from the power-on state, the last write
-// winning. Messages with a wrong checksum are ignored, as the device
-// ignores them.
+// Patch memory as the device holds it after the data sets it took (those
+// of `framed_message::device`), each placed by its address from the
+// power-on state, the last write winning.
 class device_patch_memory {
  public:
   device_patch_memory() : memory_(power_on_patch_memory()) {}
 
-  // Takes a data set to patch memory; any other is the caller's to skip.
+  // Takes a data set to patch memory that the device takes; any other is
+  // the caller's to skip.
   void add(const dt1_message& message);
 
-  // Every message given was whole and of 256 data bytes: the shape of a
+  // Every message given was of 256 data bytes: the shape of a
   // device's bulk dump, which a classic reading takes in file order.
   bool bulk_dump_shaped() const { return bulk_dump_shaped_; }
 

@@ -22,7 +22,6 @@
   const rhythmOption = $('rhythm-option');
   const withRhythm = $('with-rhythm');
   const withRhythmLabel = $('with-rhythm-label');
-  const insNote = $('ins-note');
   const setupButtons = $('setup-buttons');
   const setupNotes = $('setup-notes');
   // Sending the set-up and playing the names: page_midi.js, to a device or
@@ -357,18 +356,7 @@
     rhythmOption.hidden = withDrums.length === 0;
     withRhythmLabel.textContent = 'Include rhythm key names in the ' +
                                   withDrums.map((f) => f.extension).join(', ');
-    showInsNote();
     if (focused && $(focused)) $(focused).focus();
-  }
-
-  // Where a raw dump's plain .INS keeps the classic reading and so names
-  // programs otherwise than the device plays them, the command line's note
-  // stands beside that download; the file with rhythm keys names what the
-  // device plays, so the note goes while the box is checked.
-  function showInsNote() {
-    const offered = downloadButtons.querySelector('[data-format="ins"]');
-    insNote.textContent = current.insNote;
-    insNote.hidden = !current.insNote || !offered || withRhythm.checked;
   }
 
   // The set-up itself, for the device: a button per set-up file, and what
@@ -398,8 +386,7 @@
   function show(converted, stem) {
     errorBox.hidden = true;
     errorBox.textContent = '';
-    current = { stem, files: converted.files, formats: converted.formats,
-                insNote: converted.ins_note };
+    current = { stem, files: converted.files, formats: converted.formats };
     title.textContent = converted.title;
 
     fillChooser(programsOf(converted.formats));
@@ -566,9 +553,6 @@
   sequencer.addEventListener('change', () => {
     chosenProgram = sequencer.value;
     if (current) showDownloads();
-  });
-  withRhythm.addEventListener('change', () => {
-    if (current) showInsNote();
   });
 
   // A button saves the file of its format that the core made for the current

@@ -71,11 +71,6 @@
 //                "memory 3"),
 //    "notes": [the lines the command line writes to standard error about the
 //              dump, without their line ends],
-//    "ins_note": the note that `velqora <file_name> name` adds on standard
-//              error once it has written the .INS, without its line end:
-//              which programs the classic reading of a raw dump names
-//              otherwise than the device plays them; "" when they agree
-//              and for every other input,
 //    "setup_notes": {"<format>": the line the command line says once it
 //              has written that set-up file ("The set-up: N messages, ...")},
 //    "setup_refusal": why there are no set-up files ("The input writes
@@ -90,11 +85,12 @@
 //              listens once the set-up is in, "rhythm": the rhythm part's;
 //              null for a part that listens to none},
 //    "files": {"<format>": base64 of each file's bytes, as
-//              `velqora --format <format> <file_name> name` writes it, and
-//              "<format>_drums" for a format that --drums changes (ins),
-//              as `velqora --drums ...` writes it; none when refused, and
-//              none of the set-up files when the input writes nothing the
-//              device keeps},
+//              `velqora --device-names --format <format> <file_name> name`
+//              writes it (every name the sound the device plays, in the
+//              .INS too), and "<format>_drums" for a format that --drums
+//              changes (ins), as `velqora --drums ...` writes it; none when
+//              refused, and none of the set-up files when the input writes
+//              nothing the device keeps},
 //    "formats": [{"name", "extension", "description", "readers" (programs
 //                separated by ", "), "media_type", "drums" (whether a
 //                "<name>_drums" file is given), "setup" (whether it is the
@@ -117,7 +113,6 @@
 #include <variant>
 #include <vector>
 
-#include "bank/classic_note.h"
 #include "bank/read_bank.h"
 #include "bank/shown_names.h"
 #include "carriers/input_carrier.h"
@@ -249,7 +244,7 @@ std::string result_json(const std::optional<carried_input>& input,
     json += "\"refused\",\"error\":";
     append_json_string(json, error);
     json += ",\"title\":\"\",\"patches\":[],\"rhythm\":[],\"notes\":[";
-    json += "],\"ins_note\":\"\",\"setup_notes\":{},\"setup_refusal\":\"\",";
+    json += "],\"setup_notes\":{},\"setup_refusal\":\"\",";
     json += "\"setup_send\":{\"messages\":[],\"end_ms\":0},";
     json += "\"channels\":{\"part1\":null,\"rhythm\":null},\"files\":{},";
     append_formats(json);
@@ -294,10 +289,7 @@ std::string result_json(const std::optional<carried_input>& input,
     first_note = false;
     append_json_string(json, line);
   }
-  json += "],\"ins_note\":";
-  std::string ins_note = classic_reading_note(names);
-  if (!ins_note.empty()) ins_note.pop_back();  // its line end
-  append_json_string(json, ins_note);
+  json += ']';
   // What the command line says of each set-up file (how long the set-up
   // takes to send), or why there is none.
   const bool has_setup = names.setup.holds_data();

@@ -202,24 +202,30 @@ TEST(DevicePlacement, EveryCarrierButTheRawDumpNamesWhatTheDevicePlays) {
 }
 
 TEST(DevicePlacement, TheRawDumpKeepsItsClassicReadingForThePlainIns) {
-  const auto raw = read_file_bytes(testing::compiled(lines("dt1 ")));
-  ASSERT_TRUE(raw);
+  // The raw dump given as the input file, read by the classic rule.
+  // (A braced list is evaluated in order: the notes are those of the read.)
+  const bytes file = testing::compiled(lines("dt1 "));
+  testing::recording_channels out;
+  std::string title = derive_bank_title(file, "setup", out);
+  const reading raw{
+      read_bank(file, std::move(title), out, reading_rule::classic),
+      out.diagnostics};
   // Its names follow the device, as every carrier's do.
   const auto device = read_file_bytes(testing::compiled(device_state));
   ASSERT_TRUE(device);
-  EXPECT_EQ(bank_listing(raw->names), bank_listing(device->names));
+  EXPECT_EQ(bank_listing(raw.names), bank_listing(device->names));
   // Beside them, the classic reading: the k-th timbre message fills slot k,
   // each patch message the next 32 patches, and entries that name no
   // timbre of the tables keep the slot's power-on name.
-  ASSERT_TRUE(raw->names.classic_patches);
-  const patch_list& classic = *raw->names.classic_patches;
+  ASSERT_TRUE(raw.names.classic_patches);
+  const patch_list& classic = *raw.names.classic_patches;
   EXPECT_EQ(name_of(classic[0]), "Warm Bell");
   EXPECT_EQ(name_of(classic[32]), "Old Pad");
   EXPECT_EQ(name_of(classic[33]), "Harmo Pan");  // group 3, number 0
   EXPECT_EQ(name_of(classic[39]), "Funny Vox");  // group A 70, key shift 0
   EXPECT_EQ(name_of(classic[40]), "Echo Bell");  // all zero
   EXPECT_EQ(name_of(classic[64]), "Cus26");
-  EXPECT_EQ(raw->notes, "");
+  EXPECT_EQ(raw.notes, "");
 }
 
 TEST(DevicePlacement, NoNoteWhereTheFileOrderPlacesEveryMessage) {

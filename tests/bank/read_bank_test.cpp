@@ -58,10 +58,10 @@ TEST(ReadBank, RhythmKeysStartAtPowerOnAndFollowTheDump) {
         {26, "-"},
         {27, "-"},  // a memory timbre named with spaces alone
         {28, "Acou BD R1"}}},
-      {"a write cut short changes the bytes it holds",
+      {"a write cut short writes nothing, as the device ignores it",
        concat({rhythm_write(35, {0x41, 100, 7, 1, 0x42}),
                bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x03, 0x01, 0x44, 0x45}}),
-       {{35, "Acou SD R2"}, {36, "Acou HiTom R3"}, {37, "Elec SD R6"}}},
+       {{35, "Acou SD R2"}, {36, "Acou HiTom R3"}, {37, "Rim Shot R11"}}},
       {"a write past key 108 changes only the keys it covers",
        rhythm_write(107, {0x50, 100, 7, 1, 0x51, 100, 7, 1, 0x52, 100, 7, 1,
                           0x53, 100, 7, 1}),
@@ -75,7 +75,7 @@ TEST(ReadBank, RhythmKeysStartAtPowerOnAndFollowTheDump) {
   };
   for (const auto& c : cases) {
     testing::recording_channels out;
-    const bank names = read_bank(c.dump, "T", out);
+    const bank names = read_bank(c.dump, "T", out, reading_rule::device);
     for (const auto& [key, name] : c.keys) {
       EXPECT_EQ(key_name(names, key), name) << c.why << ", key " << key;
     }
@@ -84,7 +84,7 @@ TEST(ReadBank, RhythmKeysStartAtPowerOnAndFollowTheDump) {
 
 TEST(ReadBank, ChannelsFromTheSystemArea) {
   testing::recording_channels out;
-  const bank power_on = read_bank(memory_timbre(0, "A"), "T", out);
+  const bank power_on = read_bank(memory_timbre(0, "A"), "T", out, reading_rule::device);
   EXPECT_EQ(power_on.channels.parts[0], 1);
   EXPECT_EQ(power_on.channels.parts[7], 8);
   EXPECT_EQ(power_on.channels.rhythm, 9);
@@ -95,7 +95,7 @@ TEST(ReadBank, ChannelsFromTheSystemArea) {
       {dt1_message({0x10, 0, 0}, bytes{0x4A, 0, 5, 3, 3, 2, 2, 2, 2, 2, 2,
                                        2,    4, 0, 1, 2, 3, 4, 5, 6, 7, 15}),
        dt1_message({0x10, 0, 0x0E}, bytes{11})});
-  const bank moved = read_bank(dump, "T", out);
+  const bank moved = read_bank(dump, "T", out, reading_rule::device);
   EXPECT_EQ(moved.channels.parts[0], 0);
   EXPECT_EQ(moved.channels.parts[1], 11);
   EXPECT_EQ(moved.channels.parts[7], 7);
@@ -109,7 +109,7 @@ TEST(ReadBank, KeepsTheTitleAndNamesEachPatchWithItsSource) {
                                          dump_builder::patch_entry(2, 9),
                                          dump_builder::patch_entry(1, 3)}))});
   testing::recording_channels out;
-  const bank names = read_bank(dump, "Title  ", out);
+  const bank names = read_bank(dump, "Title  ", out, reading_rule::classic);
   EXPECT_EQ(names.title, "Title  ");
   EXPECT_EQ(shown_patch_name(names.patches[0]), "Zap       ");
   EXPECT_EQ(source_label(names.patches[0].source), "M1");
@@ -137,10 +137,10 @@ TEST(ReadBank, AMessageWithAWrongChecksumWritesNothing) {
        off_by_one(dt1_message({0x05, 0, 0}, dump_builder::patch_entry(1, 0))),
        off_by_one(rhythm_write(24, bytes{0x00, 0x64, 0x07, 0x01})),
        off_by_one(dt1_message({0x10, 0, 0x0E}, bytes{11}))});
-  for (const placement how :
-       {placement::raw_dump, placement::raw_dump_as_device}) {
+  for (const reading_rule rule :
+       {reading_rule::classic, reading_rule::device}) {
     testing::recording_channels out;
-    const bank names = read_bank(dump, "T", out, how);
+    const bank names = read_bank(dump, "T", out, rule);
     EXPECT_EQ(names.patches[0].text(), "Kept      ");
     EXPECT_EQ(shown_patch_name(names.patches[1]), "(M2 empty)");
     EXPECT_EQ(key_name(names, 24), "-");
@@ -158,7 +158,7 @@ TEST(ReadBank, AMessageWithAWrongChecksumWritesNothing) {
         << out.diagnostics;
     // The classic reading: the k-th timbre message fills slot k, and the
     // last patch message, read in file order too, names patch 0 again.
-    if (how == placement::raw_dump) {
+    if (rule == reading_rule::classic) {
       ASSERT_TRUE(names.classic_patches);
       EXPECT_EQ((*names.classic_patches)[1].text(), "Ignored   ");
     } else {

@@ -60,19 +60,23 @@ const reading_case reading_cases[] = {
     {"32 bytes are sent at once, and the address moves on by the bytes sent",
      "xmi bare\nsong\nmiles-dt1 0 1 05 00 10 01*32 02*8\nend-of-track 0\n",
      "dt1 05 00 10 01*32\ndt1 05 00 30 02*8", ""},
-    {"the address moves on as a plain integer; a data set to an address "
-     "byte over 7F is left out",
-     "xmi bare\nsong\nmiles-dt1 0 2 05 00 70 01*32 02*128 03\n"
-     "end-of-track 0\n",
-     "dt1 05 00 70 01*32\ndt1 05 01 10 03",
-     "song 1 sends queue 2's data to address 05 00 90, which has a byte "
-     "over 7F"},
-    {"a send on any channel sends the queue; with nothing held it sends "
-     "nothing",
+    {"the address moves on with the 7-bit carry, low to middle to high",
+     "xmi bare\nsong\nmiles-dt1 0 2 05 00 70 01*32 02*3\n"
+     "miles-dt1 0 3 05 7F 70 03*32 04\nend-of-track 0\n",
+     "dt1 05 00 70 01*32\ndt1 05 01 10 02*3\ndt1 05 7F 70 03*32\n"
+     "dt1 06 00 10 04",
+     ""},
+    {"a final data byte on any channel is sent as the last byte; the "
+     "address moves to it, so a second one writes there again",
      "xmi bare\nsong\ndelta 0 B0 20 05\ndelta 0 B3 21 00\ndelta 0 BF 22 00\n"
-     "delta 0 B0 24 00\ndelta 0 B5 23 07\ndelta 0 B9 24 7F\n"
-     "delta 0 B0 24 00\nend-of-track 0\n",
-     "dt1 05 00 00 07", ""},
+     "delta 0 B0 23 01\ndelta 0 B5 24 02\ndelta 0 B9 24 7F\n"
+     "delta 0 B0 23 03\ndelta 0 B0 24 04\nend-of-track 0\n",
+     "dt1 05 00 00 01 02\ndt1 05 00 01 7F\ndt1 05 00 01 03 04", ""},
+    {"a write across a 128-byte boundary moves the address into the next "
+     "block",
+     "xmi bare\nsong\nmiles-dt1 0 1 05 00 7E 01 02 03\ndelta 0 B0 24 04\n"
+     "end-of-track 0\n",
+     "dt1 05 00 7E 01 02 03\ndt1 05 01 00 04", ""},
     {"a song does not write through an address another song set",
      "xmi xdir\nsong\nmiles-dt1 0 1 05 00 00 01\nend-of-track 0\n"
      "song\ndelta 0 B0 23 02\ndelta 0 B0 24 00\n"
@@ -136,9 +140,9 @@ TEST(Xmidi, ReadsTheMessagesAndTheFirstDamage) {
 
 TEST(Xmidi, DamageAndStreamBytesNameFileOffsets) {
   // FORM header 0-7, XMID 8-11, EVNT header 12-19, events from 20: interval
-  // 20, F0 21, length 22, bytes 23-25; controllers at 26, 29, 32, the data
-  // byte's at 35, send at 38; interval 41 and a queue 3 data controller at
-  // 42.
+  // 20, F0 21, length 22, bytes 23-25; address controllers at 26, 29, 32,
+  // the final data byte's at 35; interval 38 and a queue 3 data controller
+  // at 39.
   const bytes file = compiled(
       "xmi bare\nsong\nsysex 2 41 42 F7\nmiles-dt1 0 1 20 00 00 07\n"
       "delta 1 B1 2D 01\nend-of-track 0\n");
@@ -151,7 +155,7 @@ TEST(Xmidi, DamageAndStreamBytesNameFileOffsets) {
   EXPECT_EQ(carried.file_offset(3), 25u);
   EXPECT_EQ(carried.file_offset(4), 35u);
   ASSERT_TRUE(carried.damage);
-  EXPECT_EQ(carried.damage->offset, 42u);
+  EXPECT_EQ(carried.damage->offset, 39u);
   EXPECT_EQ(carried.damage->fault,
             "song 1 sends controller data to queue 3 before its address is "
             "set");

@@ -31,9 +31,11 @@ struct survey {
 survey read_all(const bytes& dump) {
   survey s;
   memory_source source(dump);
-  message_reader reader(source);
-  while (const dt1_message* next = reader.next(s.oddities)) {
-    dt1_message m = *next;
+  message_reader reader(source, reading_rule::classic);
+  framed_message framed;
+  while (reader.next(framed, s.oddities)) {
+    if (framed.classic == nullptr) continue;
+    dt1_message m = *framed.classic;
     m.data = s.data.emplace_back(m.data.begin(), m.data.end());
     if (m.area == patch_memory_area) s.patch_messages.push_back(m);
     if (m.area == timbre_memory_area) s.timbre_messages.push_back(m);
@@ -96,7 +98,8 @@ TEST(MessageReader, ReportsEachKindOfOddityOnce) {
        "warning: 1 message has a wrong checksum: the MT-32 ignores it "
        "(first at offset 0x0)\n"},
       {"cut inside the address", bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0},
-       "warning: 1 message is cut short (first at offset 0x0)\n"},
+       "warning: 1 message is cut short: the MT-32 ignores it (first at offset "
+       "0x0)\n"},
       {"other manufacturers, models, devices and commands",
        concat(
            {dt1(0x05, 0, 0, bytes{1}),

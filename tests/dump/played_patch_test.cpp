@@ -60,11 +60,12 @@ TEST(PlayedPatch, NamesWhatTheDevicePlaysForEveryEntry) {
   }
 }
 
-// The patch-memory messages of `dump`, each given to a model.
+// The patch-memory messages that the device takes from `dump`, each given
+// to a model.
 patch_list played_from(const bytes& dump) {
   device_patch_memory memory;
   memory_source source(dump);
-  for_each_area_message(source, patch_memory_area,
+  for_each_area_message(source, reading_rule::device, patch_memory_area,
                         [&](const dt1_message& m) { memory.add(m); });
   return memory.played(preset_timbres(), one_custom());
 }

@@ -16,13 +16,13 @@ using testing::compiled;
 TEST(XmiScript, BuildsTheChunksAndEventsAsMilesWritesThem) {
   EXPECT_EQ(
       compiled("xmi xdir\nsong\ntimb 01\nnote 300 2 90 3C 40\n"
-               "miles-dt1 0 2 01 02 03 04\n"),
+               "miles-dt1 0 2 01 02 03 04 05\n"),
       compiled(
           "raw \"FORM\" 00 00 00 0E \"XDIR\" \"INFO\" 00 00 00 02 01 00\n"
           "raw \"CAT \" 00 00 00 38 \"XMID\" \"FORM\" 00 00 00 2C \"XMID\"\n"
           "raw \"TIMB\" 00 00 00 01 01 00 \"EVNT\" 00 00 00 16\n"
           "raw 7F 7F 2E 90 3C 40 02\n"
-          "raw B0 25 01 B0 26 02 B0 27 03 B0 28 04 B0 29 00\n"));
+          "raw B0 25 01 B0 26 02 B0 27 03 B0 28 04 B0 29 05\n"));
 }
 
 TEST(XmiScript, RefusesWhatTheFormatCannotHold) {
