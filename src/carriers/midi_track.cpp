@@ -80,6 +80,11 @@ class track_reader {
       ++position_;
     }
     if (status < start_of_exclusive) {
+      // A channel event inside an unfinished message: the device receives
+      // its status byte there, which breaks the message off, so the stream
+      // holds that byte too. (Running status is cancelled by the message,
+      // so the byte is in the file.)
+      if (open_message_) begin_send({position_ - 1, 1});
       open_message_ = false;
       running_status_ = status;
       const std::size_t length = (status & 0xE0) == 0xC0 ? 1 : 2;

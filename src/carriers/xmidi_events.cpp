@@ -46,6 +46,10 @@ class event_reader {
           std::min<std::size_t>(length, end_ - position_);
       if (status == start_of_exclusive) out_.add_file_bytes(status_at, 1);
       out_.add_file_bytes(position_, available);
+      if (status == start_of_exclusive || open_message_) {
+        open_message_ = available == 0 ||
+                        file_[position_ + available - 1] != end_of_exclusive;
+      }
       if (available < length) return stop(event, "ends inside an event");
       position_ += length;
       return;
@@ -68,6 +72,10 @@ class event_reader {
 
   void read_channel(std::size_t event, std::uint8_t status,
                     std::size_t status_at) {
+    // Inside an unfinished message the device receives this status byte,
+    // which breaks the message off: the stream holds it too.
+    if (open_message_) out_.add_file_bytes(status_at, 1);
+    open_message_ = false;
     const std::size_t length = (status & 0xE0) == 0xC0 ? 1 : 2;
     if (end_ - position_ < length) return stop(event, "ends inside an event");
     for (std::size_t i = 0; i < length; ++i) {
@@ -124,6 +132,7 @@ class event_reader {
   std::size_t position_;
   carried_messages& out_;
   miles_controllers& controllers_;
+  bool open_message_ = false;  // an F0 message awaits its F7
   std::optional<song_fault> first_fault_;
   bool ended_ = false;
   bool stopped_ = false;

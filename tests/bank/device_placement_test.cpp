@@ -56,23 +56,23 @@ constexpr const char* device_state =
     "dt1 05 04 00 patch:2:1:24*32\n"
     "dt1 03 01 10 01 64 07 01\n";
 
-// The same through a Miles driver's controllers, as XMIDI songs write it:
-// the timbres' names alone, and no write crossing a 128-byte line.
+// The same through a Miles driver's controllers, as XMIDI songs write it,
+// each write as the driver sends it: 32 bytes a data set, and the last one
+// with the final data byte, whose address moves on with the 7-bit carry
+// across 128-byte lines (a whole timbre, patch memory in 256-byte writes).
 constexpr const char* miles_writes =
     "xmi bare\nsong\n"
     "sysex-dt1 1 20 00 00 \"Tavern set-up\"/20\n"
-    "miles-dt1 0 1 08 02 00 \"Warm Bell\"/10\n"
+    "miles-dt1 0 1 08 02 00 timbre:Warm_Bell\n"
     "miles-dt1 0 2 08 00 00 \"Cus26\"/10\n"
     "miles-dt1 0 3 08 04 00 \"Old Pad\"/10\n"
-    "miles-dt1 0 1 08 04 00 \"Soft Pad\"/10\n"
-    "miles-dt1 0 2 05 02 00 patch:2:0:24*16\n"
-    "miles-dt1 0 3 05 03 00 patch:2:0:24*16\n"
+    "miles-dt1 0 1 08 04 00 timbre:Soft_Pad\n"
+    "miles-dt1 0 2 05 02 00 patch:2:0:24*32\n"
     "miles-dt1 0 1 05 00 00 patch:2:2:24 patch:3:0:24 patch:3:10:24 "
     "patch:3:29:24 patch:3:30:24 patch:3:63:24 patch:9:70:24 patch:0:70:0 "
     "00*64\n"
     "miles-dt1 0 2 05 01 00 00*128\n"
-    "miles-dt1 0 3 05 04 00 patch:2:1:24*16\n"
-    "miles-dt1 0 1 05 05 00 patch:2:1:24*16\n"
+    "miles-dt1 0 3 05 04 00 patch:2:1:24*32\n"
     "miles-dt1 0 2 03 01 10 01 64 07 01\n"
     "end-of-track 0\n";
 
@@ -97,8 +97,10 @@ struct carrier_case {
   const char* what;
   std::string script;
   bool folder;  // a folder script
-  // Data sets to patch memory: a Miles driver sends 32 bytes a data set.
+  // Data sets to patch and timbre memory: a Miles driver sends 32 bytes a
+  // data set.
   int patch_messages = 3;
+  int timbre_messages = 4;
 };
 
 std::vector<carrier_case> carrier_cases() {
@@ -109,7 +111,8 @@ std::vector<carrier_case> carrier_cases() {
        "rmi 0 96\ntrack\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
       {"an XMIDI file of SysEx events",
        "xmi bare\nsong\n" + lines("sysex-dt1 1 ") + "end-of-track 0\n", false},
-      {"an XMIDI file of Miles controller writes", miles_writes, false, 24},
+      {"an XMIDI file of Miles controller writes", miles_writes, false, 24,
+       18},
       {"a Cakewalk work file",
        "wrk\nsysex-bank 44 1 Tavern autosend\n" + lines("dt1 "), false},
       {"a PAK archive's member",
@@ -184,8 +187,9 @@ TEST(DevicePlacement, EveryCarrierButTheRawDumpNamesWhatTheDevicePlays) {
     ASSERT_TRUE(read);
     EXPECT_EQ(bank_listing(read->names), expected);
     // The usual notes, counting every message of each memory.
-    EXPECT_NE(read->notes.find(
-                  "note: 4 timbre-memory messages were placed by address"),
+    EXPECT_NE(read->notes.find("note: " + std::to_string(c.timbre_messages) +
+                               " timbre-memory messages were placed by "
+                               "address"),
               std::string::npos)
         << read->notes;
     EXPECT_NE(read->notes.find("note: " + std::to_string(c.patch_messages) +

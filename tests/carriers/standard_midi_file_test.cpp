@@ -34,11 +34,17 @@ const reading_case reading_cases[] = {
      "smf 0 96\ntrack\nsysex-dt1 0 20 00 00 \"Hel\" |5 \"lo\" | \nend-of-track "
      "0\n",
      "dt1 20 00 00 \"Hello\"", ""},
-    {"an open message ends at the next other event; an F7 after it escapes",
+    {"a channel event breaks an open message off, as its status byte does "
+     "on the wire; an F7 after it escapes",
      "smf 0 96\ntrack\nsysex 0 41 10 16 12 20 00 00 \"Hi\"\n"
      "delta 0 90 3C 40\npacket 0 \"x\" F7\nescape-dt1 0 20 00 00 \"B\"\n"
      "end-of-track 0\n",
-     "raw F0 41 10 16 12 20 00 00 \"Hi\" \"x\" F7\ndt1 20 00 00 \"B\"", ""},
+     "raw F0 41 10 16 12 20 00 00 \"Hi\" 90 \"x\" F7\ndt1 20 00 00 \"B\"",
+     ""},
+    {"a meta event sends nothing: the open message goes on in the F7 after it",
+     "smf 0 96\ntrack\nsysex 0 41 10 16 12 20 00 00 \"Hi\"\n"
+     "meta 0 01 \"cue\"\npacket 0 \"x\" F7\nend-of-track 0\n",
+     "raw F0 41 10 16 12 20 00 00 \"Hi\" \"x\" F7", ""},
     {"a delta time of 4 bytes is read",
      "smf 0 96\ntrack\nsysex-dt1 268435455 20 00 00 \"A\"\nend-of-track 0\n",
      "dt1 20 00 00 \"A\"", ""},

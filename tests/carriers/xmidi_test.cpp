@@ -39,6 +39,11 @@ const reading_case reading_cases[] = {
      "xmi bare\nsong\nsysex 0 41 10 16 12 20 00 00 \"Hi\"\npacket 0 \"x\" F7\n"
      "escape-dt1 0 20 00 00 \"B\"\nend-of-track 0\n",
      "raw F0 41 10 16 12 20 00 00 \"Hi\" \"x\" F7\ndt1 20 00 00 \"B\"", ""},
+    {"a channel event breaks an open message off, as its status byte does "
+     "on the wire",
+     "xmi bare\nsong\nsysex 0 41 10 16 12 20 00 00 \"Hi\"\n"
+     "delta 0 B0 07 64\nescape-dt1 0 20 00 00 \"B\"\nend-of-track 0\n",
+     "raw F0 41 10 16 12 20 00 00 \"Hi\" B0\ndt1 20 00 00 \"B\"", ""},
     {"notes with their durations, other channel events and metas are passed "
      "over",
      "xmi bare\nsong\nnote 10 500 90 3C 40\ndelta 0 C0 05\ndelta 0 D0 10\n"
