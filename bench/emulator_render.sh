@@ -11,6 +11,8 @@
 # without any ROM, on the build's mt32emu_stand_in.js (in build-web/, or
 # VELQORA_WEB_BUILD_DIR): the same module and worklet, taking stand-in
 # images as the MT-32's ROMs. Builds nothing: scripts/build-web.sh first.
+# The test packages it runs with (tests/web/package.json) are installed by
+# `npm ci` in tests/web when they are missing, as on a fresh clone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: bench/emulator_render.sh CONTROL.ROM PCM.ROM [SECONDS] [RATE]
@@ -31,4 +33,7 @@ else
 fi
 export VELQORA_WEB_PAGE=${VELQORA_WEB_PAGE:-$here/build-web-out}
 cd "$here/tests/web"
+if ! node -e "require.resolve('playwright-core')" >/dev/null 2>&1; then
+  npm ci --no-audit --no-fund >&2
+fi
 node emulator_bench.mjs "$@"

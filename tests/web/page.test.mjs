@@ -74,15 +74,18 @@ describe('a typical dump (examples/demo.syx)', () => {
       () => document.querySelectorAll('#patches tbody tr').length === 128);
     const firstMs = performance.now() - start;
 
-    // The names of what the device plays, as the command line's --drums .INS
-    // has them; the plain .INS keeps the classic reading.
+    // The names of what the device plays, as the command line's --drums
+    // .INS has them, and its --device-names .INS; its classic .INS alone
+    // names otherwise.
     const rows = await patchRows(page);
     assert.deepEqual(rows.map((r) => r[0]),
                      Array.from({ length: 128 }, (_, k) => String(k)));
     const played = insPatchNames(
       commandLineFile(demoBytes, 'demo.syx', ['--drums'], 'played.INS'));
     assert.deepEqual(namesAsDrumsIns(rows), played);
-    assert.notDeepEqual(played, insPatchNames(cli.ins));
+    assert.deepEqual(insPatchNames(cli.ins), rows.map((r) => r[1]));
+    const classic = commandLineFile(demoBytes, 'demo.syx', [], 'classic.INS');
+    assert.notDeepEqual(insPatchNames(classic), insPatchNames(cli.ins));
     assert.equal(await page.textContent('#title'), 'My Title Text    ');
     // Where each name comes from: patch 0 plays memory timbre 1 ("Warm Pad"),
     // patch 1 built-in timbre B 4, patch 3 rhythm timbre R1, which the
@@ -90,29 +93,28 @@ describe('a typical dump (examples/demo.syx)', () => {
     assert.deepEqual(rows[0], ['0', 'Warm Pad  ', 'memory 1']);
     assert.deepEqual(rows[1], ['1', 'Elec Bass2', 'built-in B 4']);
     assert.deepEqual(rows[3], ['3', 'Acou BD', 'rhythm R1']);
-    assert.equal(insPatchNames(cli.ins)[3], 'ElecPiano1');
+    assert.equal(insPatchNames(classic)[3], 'ElecPiano1');
     assert.ok(rows.every((r) => /^(built-in [AB] |memory |rhythm R)\d+$/.test(r[2])));
-    // A clean dump has no notes about it; beside the .INS download, the
-    // command line's note on the programs that it names otherwise.
+    // A clean dump has no notes about it, and the page has no classic
+    // reading to note: nothing beside the downloads, with the rhythm keys
+    // or without.
     assert.equal(await page.isVisible('#notes-area'), false);
     assert.equal(await page.$$eval('#notes li', (l) => l.length), 0);
-    assert.match(cli.stderr, /^note: 23 programs are named by the classic reading/);
-    assert.equal(await page.textContent('#ins-note'), cli.stderr.trimEnd());
-    assert.equal(await page.isVisible('#ins-note'), true);
-    // The rhythm keys' .INS names what the device plays: no note beside it.
-    await page.check('#with-rhythm');
-    assert.equal(await page.isVisible('#ins-note'), false);
-    await page.uncheck('#with-rhythm');
-    assert.equal(await page.isVisible('#ins-note'), true);
-    // Nor beside another sequencer's files.
-    await page.selectOption('#sequencer', 'REAPER');
-    assert.equal(await page.isVisible('#ins-note'), false);
-    await page.selectOption('#sequencer', 'Cakewalk');
-    assert.equal(await page.isVisible('#ins-note'), true);
+    assert.equal(cli.stderr, '');
+    assert.equal(await page.$('#ins-note'), null);
+    assert.doesNotMatch(await page.innerText('body'), /classic reading|--device-names|--drums/);
 
     const ins = await download(page, '#download-ins');
     assert.equal(ins.name, 'demo.INS');
     assert.ok(ins.bytes.equals(cli.ins), 'the .INS differs from the command line\'s');
+    // Both .INS downloads carry the device's names; the plain one keeps the
+    // plain layout.
+    assert.deepEqual(insPatchNames(ins.bytes), played);
+    await page.check('#with-rhythm');
+    const withKeys = await download(page, '#download-ins');
+    assert.ok(withKeys.bytes.equals(
+      commandLineFile(demoBytes, 'demo.syx', ['--drums'], 'demo.INS')));
+    await page.uncheck('#with-rhythm');
 
     // The same dump chosen again under other names (a choice of the same
     // file is no change), measured a few more times. The page's
@@ -197,7 +199,8 @@ describe('a game folder', () => {
     const { formats } = await coreResult(page, demoBytes, 'demo.syx');
     for (const format of formats) {
       for (const rhythm of format.drums ? [false, true] : [false]) {
-        const args = ['--format', format.name, ...(rhythm ? ['--drums'] : [])];
+        const args = ['--device-names', '--format', format.name,
+                    ...(rhythm ? ['--drums'] : [])];
         // The set-up's buttons stand apart, whatever the sequencer.
         if (!format.setup) {
           await page.selectOption('#sequencer', format.readers.split(', ')[0]);
@@ -422,13 +425,15 @@ describe('"Your sequencer" and the download buttons', () => {
     await choose(page, { name: 'demo.syx', buffer: demoBytes });
     const { formats } = await coreResult(page, demoBytes, 'demo.syx');
     // Each format through the first program that reads it, and a --drums
-    // file with the rhythm box ticked.
+    // file with the rhythm box ticked: every file as the command line
+    // writes it with the device's names.
     const cases = formats.filter((f) => !f.setup)
       .flatMap((format) => [false, ...(format.drums ? [true] : [])]
         .map((rhythm) => ({ format, rhythm })));
     assert.ok(formats.find((f) => f.name === 'ins').drums);
     for (const { format, rhythm } of cases) {
-      const args = ['--format', format.name, ...(rhythm ? ['--drums'] : [])];
+      const args = ['--device-names', '--format', format.name,
+                    ...(rhythm ? ['--drums'] : [])];
       await t.test(args.join(' '), async () => {
         await page.selectOption('#sequencer', format.readers.split(', ')[0]);
         if (format.drums) await page.setChecked('#with-rhythm', rhythm);
@@ -485,8 +490,8 @@ describe('every dump the end-to-end cases use', () => {
         assert.equal(await page.textContent('#error'),
                      `${name}: ${refusal.slice(0, refusal.indexOf('Aborting...')).join('\n')}`);
       } else {
-        // The table names what the device plays, as --drums does; the plain
-        // .INS of a raw dump keeps the classic reading.
+        // The table names what the device plays, as --drums does, and so
+        // does the plain .INS, as --device-names writes it.
         const played = folder
           ? commandLineOnFolder(built, ['--drums'], `${stem}.INS`).file
           : commandLineFile(bytes, name, ['--drums'], `${stem}.INS`);

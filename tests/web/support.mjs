@@ -135,13 +135,14 @@ export function buildDump(script, folder, name) {
   return out;
 }
 
-// `velqora <name> <stem>` in a fresh folder holding only the dump as `name`:
-// what the command line prints and writes for that file.
+// `velqora --device-names <name> <stem>` in a fresh folder holding only the
+// dump as `name`: what the command line prints and writes for that file,
+// its .INS named as the page's is, by what the device plays.
 export function runCommandLine(dumpBytes, name, stem) {
   const folder = tempDir();
   try {
     fs.writeFileSync(path.join(folder, name), dumpBytes);
-    const run = spawnSync(binary, [name, stem], { cwd: folder });
+    const run = spawnSync(binary, ['--device-names', name, stem], { cwd: folder });
     const insPath = path.join(folder, stem + '.INS');
     return {
       status: run.status,
@@ -319,12 +320,10 @@ export function patchRows(page) {
 }
 
 // What the page says about its input, in the order of the command line's
-// standard error: the notes about the dump, then the note beside the .INS
-// download (shown or not, as the chosen sequencer reads a .INS or not).
+// standard error: the notes about the dump.
 export function pageNotes(page) {
   return page.evaluate(() => [...document.querySelectorAll('#notes li')]
-    .map((li) => li.textContent)
-    .concat(document.getElementById('ins-note').textContent || []));
+    .map((li) => li.textContent));
 }
 
 // Chromium stops a page's downloads when many start close together (some
