@@ -95,10 +95,10 @@ bank read_bank(const carried_input& input, std::string title,
                output_channels& out, bool keep_setup) {
   file_offset_channels in_file_terms(input.carried, out);
   carried_source messages = input.messages();
-  bank names = read_bank(messages, std::move(title), in_file_terms,
-                         reading_rule::device, default_journal_limit,
-                         keep_setup)
-                   .names;
+  bank names =
+      read_bank(messages, std::move(title), in_file_terms, reading_rule::device,
+                default_journal_limit, keep_setup)
+          .names;
   // Only a raw dump's own messages have a shape that a set-up keeps: the
   // stream a carrier makes is its set-up's messages, in play order.
   if (input.carrier != carried_input::kind::raw_dump) {

@@ -32,7 +32,8 @@ std::optional<std::string> miles_controllers::control(std::uint8_t number,
   queue& q = queues_[which];
   if (role < data_controller) {
     const unsigned shift = address_shift[role];
-    q.address = (q.address & ~(0x7Fu << shift)) | (std::uint32_t{value} << shift);
+    q.address =
+        (q.address & ~(0x7Fu << shift)) | (std::uint32_t{value} << shift);
     q.address_set[role] = true;
     return std::nullopt;
   }

@@ -162,9 +162,11 @@ bool message_reader::pass_real_time(dump_oddities& oddities) {
   }
 }
 
-const dt1_message* message_reader::frame_on(
-    std::uint64_t offset, std::array<std::uint8_t, 3> address,
-    std::uint64_t count, std::uint64_t sum, dump_oddities& oddities) {
+const dt1_message* message_reader::frame_on(std::uint64_t offset,
+                                            std::array<std::uint8_t, 3> address,
+                                            std::uint64_t count,
+                                            std::uint64_t sum,
+                                            dump_oddities& oddities) {
   auto copied =
       static_cast<std::size_t>(std::min<std::uint64_t>(count, data_size));
   bool ended = false;
@@ -202,9 +204,9 @@ const dt1_message* message_reader::frame_on(
   message.middle = address[1];
   message.low = address[2];
   message.size = count - 1;
-  message.data = byte_span(
-      device_data_.get(), static_cast<std::size_t>(std::min<std::uint64_t>(
-                              message.size, captured_data)));
+  message.data = byte_span(device_data_.get(),
+                           static_cast<std::size_t>(std::min<std::uint64_t>(
+                               message.size, captured_data)));
   message.complete = true;
   message.wrong_checksum = false;
   const std::size_t raw = std::min(raw_field_size, copied);
@@ -271,8 +273,7 @@ bool message_reader::next(framed_message& framed, dump_oddities& oddities) {
     const std::uint64_t offset = buffer_offset_ + position_;
     // A real-time byte in the header or the address: the classic reading
     // frames no data set there, and the device reads on past it.
-    if (holds_real_time(at + 1,
-                        std::min(available, message_data_offset) - 1)) {
+    if (holds_real_time(at + 1, std::min(available, message_data_offset) - 1)) {
       framed.device = frame_from_start(offset, oddities);
       if (framed.device == nullptr) continue;
       classify_address(*framed.device, oddities);

@@ -207,12 +207,14 @@ bool resolve_patch_list(byte_source& dump, const patch_message_collector& plan,
     return true;
   }
   auto memory = power_on_patch_memory();
-  for_each_area_message(dump, plan.rule_, patch_memory_area,
-                        [&](const dt1_message& m) {
-    place_by_address(memory, m, [&](std::size_t k, const patch_entry& entry) {
-      name_and_report(patches[k], entry, as_device, presets, customs, out);
-    });
-  });
+  for_each_area_message(
+      dump, plan.rule_, patch_memory_area, [&](const dt1_message& m) {
+        place_by_address(memory, m,
+                         [&](std::size_t k, const patch_entry& entry) {
+                           name_and_report(patches[k], entry, as_device,
+                                           presets, customs, out);
+                         });
+      });
   return !dump.failed();
 }
 

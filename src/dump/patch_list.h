@@ -14,8 +14,8 @@
 #include "dump/message_scan.h"
 #include "dump/name_source.h"
 #include "dump/output_channels.h"
-#include "dump/reading_rule.h"
 #include "dump/preset_timbres.h"
+#include "dump/reading_rule.h"
 #include "dump/timbre_name.h"
 
 namespace velqora {

@@ -31,15 +31,18 @@ TEST(ClassicReadingNote, CountsAndListsTheProgramsNamedOtherwise) {
       {"every name agrees", 0, ""},
       {"one program", 1,
        "note: 1 program is named by the classic reading, not as the device "
-       "plays it (0); --device-names writes the .INS with the device's names\n"},
+       "plays it (0); --device-names writes the .INS with the device's "
+       "names\n"},
       {"as many as are listed", 10,
        "note: 10 programs are named by the classic reading, not as the "
-       "device plays them (0, 1, 2, 3, 4, 5, 6, 7, 8, 9); --device-names writes "
+       "device plays them (0, 1, 2, 3, 4, 5, 6, 7, 8, 9); --device-names "
+       "writes "
        "the "
        ".INS with the device's names\n"},
       {"more than are listed: the count stays exact", 128,
        "note: 128 programs are named by the classic reading, not as the "
-       "device plays them (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ...); --device-names writes "
+       "device plays them (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, ...); --device-names "
+       "writes "
        "the .INS with the device's names\n"},
   };
   for (const note_case& c : cases) {

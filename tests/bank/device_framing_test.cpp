@@ -58,8 +58,8 @@ bytes inserted(bytes message, std::size_t at, std::uint8_t byte) {
 
 // The message without its second half: its checksum and F7 gone.
 bytes halved(const bytes& message) {
-  return bytes(message.begin(),
-               message.begin() + static_cast<std::ptrdiff_t>(message.size() / 2));
+  return bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(
+                                                      message.size() / 2));
 }
 
 struct framing_case {
@@ -112,8 +112,8 @@ TEST(DeviceFraming, NamesAndSetUpAreWhatTheDeviceTakes) {
     const std::string setup = write_setup_syx(damaged);
     EXPECT_EQ(setup, write_setup_syx(taken));
     // The set-up, played back into the device, leaves the same.
-    const bank back = read(bytes(setup.begin(), setup.end()),
-                           reading_rule::device);
+    const bank back =
+        read(bytes(setup.begin(), setup.end()), reading_rule::device);
     EXPECT_EQ(bank_listing(back), bank_listing(damaged));
     EXPECT_EQ(write_setup_syx(back), setup);
     // The classic rule names the device's reading alike beside its own.

@@ -84,7 +84,8 @@ TEST(ReadBank, RhythmKeysStartAtPowerOnAndFollowTheDump) {
 
 TEST(ReadBank, ChannelsFromTheSystemArea) {
   testing::recording_channels out;
-  const bank power_on = read_bank(memory_timbre(0, "A"), "T", out, reading_rule::device);
+  const bank power_on =
+      read_bank(memory_timbre(0, "A"), "T", out, reading_rule::device);
   EXPECT_EQ(power_on.channels.parts[0], 1);
   EXPECT_EQ(power_on.channels.parts[7], 8);
   EXPECT_EQ(power_on.channels.rhythm, 9);

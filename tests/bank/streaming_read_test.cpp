@@ -67,9 +67,8 @@ std::string reading_text(byte_source& input, std::size_t journal_limit,
   std::string text = "head " + std::to_string(dump.head().size()) + "\n";
   if (is_mt32_dump(dump.head(), out)) {
     std::string title = derive_bank_title(dump.head(), "in.syx", out);
-    const bank_reading reading =
-        read_bank(dump, std::move(title), out, reading_rule::classic,
-                  journal_limit);
+    const bank_reading reading = read_bank(
+        dump, std::move(title), out, reading_rule::classic, journal_limit);
     if (failure != nullptr) *failure = reading.failure;
     text += "title [" + reading.names.title + "]\n";
     for (const named_patch& patch : reading.names.patches) {

@@ -101,8 +101,7 @@ TEST(RecogniseInput, ASongNamesThePatchesAsItsMessagesWould) {
   EXPECT_EQ(input->carried.bytes(song), dump);
   const bank from_song = read_bank(*input, "", song_out);
   testing::recording_channels dump_out;
-  const bank from_dump =
-      read_bank(dump, "", dump_out, reading_rule::device);
+  const bank from_dump = read_bank(dump, "", dump_out, reading_rule::device);
   for (std::size_t k = 0; k < patch_count; ++k) {
     EXPECT_EQ(from_song.patches[k].text(), from_dump.patches[k].text()) << k;
   }
@@ -154,7 +153,8 @@ TEST(RecogniseInput, EveryCarrierGivesTheNamesOfTheSameSyx) {
   };
   const bytes dump = compiled(each(all, "dt1 "));
   testing::recording_channels dump_out;
-  const bank expected = read_bank(dump, "Same set-up", dump_out, reading_rule::device);
+  const bank expected =
+      read_bank(dump, "Same set-up", dump_out, reading_rule::device);
   const std::string title = derive_bank_title(dump, "x", dump_out);
   for (const auto& [what, script] : carriers) {
     SCOPED_TRACE(what);

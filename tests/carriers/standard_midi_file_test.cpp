@@ -39,8 +39,7 @@ const reading_case reading_cases[] = {
      "smf 0 96\ntrack\nsysex 0 41 10 16 12 20 00 00 \"Hi\"\n"
      "delta 0 90 3C 40\npacket 0 \"x\" F7\nescape-dt1 0 20 00 00 \"B\"\n"
      "end-of-track 0\n",
-     "raw F0 41 10 16 12 20 00 00 \"Hi\" 90 \"x\" F7\ndt1 20 00 00 \"B\"",
-     ""},
+     "raw F0 41 10 16 12 20 00 00 \"Hi\" 90 \"x\" F7\ndt1 20 00 00 \"B\"", ""},
     {"a meta event sends nothing: the open message goes on in the F7 after it",
      "smf 0 96\ntrack\nsysex 0 41 10 16 12 20 00 00 \"Hi\"\n"
      "meta 0 01 \"cue\"\npacket 0 \"x\" F7\nend-of-track 0\n",

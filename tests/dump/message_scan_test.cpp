@@ -252,8 +252,8 @@ TEST(MessageReader, FramesAsTheDeviceDoes) {
   };
   for (const framing_case& c : cases) {
     // Any split of the input into reads frames alike.
-    for (const std::size_t block : {std::size_t{1}, std::size_t{2},
-                                    std::size_t{5}, SIZE_MAX}) {
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, SIZE_MAX}) {
       const device_reading reading = read_as_device(c.dump, block);
       EXPECT_EQ(reading.messages, c.messages) << c.why << ", block " << block;
       EXPECT_EQ(reading.diagnostics, c.diagnostics)
@@ -265,10 +265,10 @@ TEST(MessageReader, FramesAsTheDeviceDoes) {
 TEST(MessageReader, TheClassicRuleFramesBothReadingsInOneWalk) {
   // A patch message with active sensing in its data, a timbre message with
   // it in its header, and a message cut short by the end of the input.
-  const bytes dump = concat(
-      {with_byte_at(dt1(0x05, 0, 0, bytes{1, 2, 3}), 10, 0xFE),
-       with_byte_at(dt1(0x08, 0, 0, bytes{'N'}), 1, 0xFE),
-       bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0x00, 0x10, 0x07}});
+  const bytes dump =
+      concat({with_byte_at(dt1(0x05, 0, 0, bytes{1, 2, 3}), 10, 0xFE),
+              with_byte_at(dt1(0x08, 0, 0, bytes{'N'}), 1, 0xFE),
+              bytes{0xF0, 0x41, 0x10, 0x16, 0x12, 0x05, 0x00, 0x10, 0x07}});
   memory_source source(dump);
   message_reader reader(source, reading_rule::classic);
   dump_oddities oddities;
