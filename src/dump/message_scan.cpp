@@ -41,7 +41,21 @@ constexpr std::size_t data_size = captured_data + 1;
 // goes on past it.
 constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
 
+// Whether a real-time byte stands among the first `size` bytes of a
+// message, its F0 included. Asked of every message: the usual eight bytes
+// are looked at as one word, in which a byte of F8 or more is one whose top
+// five bits are all set.
 bool holds_real_time(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t top_five = 0xF8F8F8F8F8F8F8F8ULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    // Zero in the bytes whose top five bits are all set.
+    const std::uint64_t unset = ~word & top_five;
+    return ((unset - ones) & ~unset & highs) != 0;
+  }
   for (std::size_t i = 0; i < size; ++i) {
     if (is_real_time(bytes[i])) return true;
   }
@@ -271,105 +285,117 @@ bool message_reader::next(framed_message& framed, dump_oddities& oddities) {
     const std::uint8_t* const at = buffer_ + position_;
     const std::size_t available = filled_ - position_;
     const std::uint64_t offset = buffer_offset_ + position_;
-    // A real-time byte in the header or the address: the classic reading
-    // frames no data set there, and the device reads on past it.
-    if (holds_real_time(at + 1, std::min(available, message_data_offset) - 1)) {
-      framed.device = frame_from_start(offset, oddities);
-      if (framed.device == nullptr) continue;
-      classify_address(*framed.device, oddities);
-      return true;
-    }
-    if (!starts_with_dump_header(byte_span(at, available))) {
-      oddities.other_device.add(offset);
-      ++position_;
-      continue;
-    }
-    if (available < message_data_offset) {
-      // What is left of the file is this message's start.
-      oddities.cut_short.add(offset);
-      finished_ = true;
-      break;
-    }
-    // Scans resume at the status byte that ends a message, unless it is the
-    // F7 that belongs to it: any other may start the next message.
+    const dt1_message* device = nullptr;
+    const dt1_message* classic = nullptr;
+    // A real-time byte in the header or the address, which no header byte
+    // and no address byte equals: the classic reading frames no data set
+    // there, and the device reads on past it. Looked for only where the
+    // header or the address is not as it should be, so that the usual
+    // message costs nothing more.
+    const std::size_t head = std::min(available, message_data_offset);
     std::size_t address_end = dump_header.size();
-    while (address_end < message_data_offset && at[address_end] < 0x80) {
-      ++address_end;
+    bool in_place = false;
+    if (!starts_with_dump_header(byte_span(at, available))) {
+      if (!holds_real_time(at, head)) {
+        oddities.other_device.add(offset);
+        ++position_;
+        continue;
+      }
+    } else if (available < message_data_offset) {
+      if (!holds_real_time(at, head)) {
+        // What is left of the file is this message's start.
+        oddities.cut_short.add(offset);
+        finished_ = true;
+        break;
+      }
+    } else {
+      in_place = true;
+      // Scans resume at the status byte that ends a message, unless it is
+      // the F7 that belongs to it: any other may start the next message.
+      while (address_end < message_data_offset && at[address_end] < 0x80) {
+        ++address_end;
+      }
     }
-    if (address_end < message_data_offset) {
+    if (in_place && address_end < message_data_offset &&
+        !is_real_time(at[address_end])) {
       oddities.outside_memory.add(offset);
       position_ += address_end;
       continue;
     }
-    dt1_message& message = message_;
-    message.offset = offset;
-    message.area = at[5];
-    message.middle = at[6];
-    message.low = at[7];
-    // A fixed-size copy, except at the end of the file: a copy of a length
-    // known only at run time is a library call per message.
-    std::size_t raw = raw_field_size;
-    if (available >= message_lookahead) {
-      std::memcpy(raw_field_.data(), at + message_data_offset, raw_field_size);
+    if (!in_place || address_end < message_data_offset) {
+      device = frame_from_start(offset, oddities);
     } else {
-      raw = available - message_data_offset;
-      std::copy_n(at + message_data_offset, raw, raw_field_.begin());
-    }
-    message.raw_field = byte_span(raw_field_).first(raw);
-    // The sum runs over address, data and checksum. A message within the
-    // buffer is scanned and handed out where it stands, with the reader's
-    // place kept in locals: the walk of a dump of small messages is a chain
-    // from each message's end to the next, and a round trip of the place
-    // through memory would lengthen every link.
-    std::uint64_t sum = at[5] + at[6] + at[7];
-    const std::size_t data_start = position_ + message_data_offset;
-    const status_scan scan =
-        scan_to_status(buffer_ + data_start, filled_ - data_start);
-    std::uint64_t scanned = scan.offset;
-    sum += scan.sum;
-    const std::uint8_t* data = buffer_ + data_start;
-    std::size_t end = data_start + scan.offset;
-    if (end == filled_) {
-      position_ = end;
-      data = scan_across_blocks(data_start, scanned, sum);
-      end = position_;
-    }
-    message.complete = end < filled_ && buffer_[end] == end_of_exclusive;
-    message.wrong_checksum = false;
-    const dt1_message* device = nullptr;
-    if (message.complete) {
-      position_ = end + 1;
-      if (scanned == 0 || sum % 128 != 0) {
-        message.wrong_checksum = true;
-        oddities.wrong_checksum.add(offset);
+      dt1_message& message = message_;
+      message.offset = offset;
+      message.area = at[5];
+      message.middle = at[6];
+      message.low = at[7];
+      // A fixed-size copy, except at the end of the file: a copy of a length
+      // known only at run time is a library call per message.
+      std::size_t raw = raw_field_size;
+      if (available >= message_lookahead) {
+        std::memcpy(raw_field_.data(), at + message_data_offset,
+                    raw_field_size);
       } else {
-        device = &message;
+        raw = available - message_data_offset;
+        std::copy_n(at + message_data_offset, raw, raw_field_.begin());
       }
-      message.size = scanned == 0 ? 0 : scanned - 1;
-    } else {
-      position_ = end;
-      message.size = scanned;
-      if (end < filled_ && is_real_time(buffer_[end])) {
-        // The device reads on past it, further into the input than the
-        // buffer keeps, so what the classic reading took is kept apart
-        // first, and is where the device's data begins.
-        const auto kept = static_cast<std::size_t>(
-            std::min<std::uint64_t>(scanned, data_size));
-        if (data != data_.get()) std::copy_n(data, kept, data_.get());
-        data = data_.get();
-        std::copy_n(data, kept, device_data_.get());
-        device = frame_on(offset, {message.area, message.middle, message.low},
-                          scanned, sum, oddities);
+      message.raw_field = byte_span(raw_field_).first(raw);
+      // The sum runs over address, data and checksum. A message within the
+      // buffer is scanned and handed out where it stands, with the reader's
+      // place kept in locals: the walk of a dump of small messages is a chain
+      // from each message's end to the next, and a round trip of the place
+      // through memory would lengthen every link.
+      std::uint64_t sum = at[5] + at[6] + at[7];
+      const std::size_t data_start = position_ + message_data_offset;
+      const status_scan scan =
+          scan_to_status(buffer_ + data_start, filled_ - data_start);
+      std::uint64_t scanned = scan.offset;
+      sum += scan.sum;
+      const std::uint8_t* data = buffer_ + data_start;
+      std::size_t end = data_start + scan.offset;
+      if (end == filled_) {
+        position_ = end;
+        data = scan_across_blocks(data_start, scanned, sum);
+        end = position_;
+      }
+      message.complete = end < filled_ && buffer_[end] == end_of_exclusive;
+      message.wrong_checksum = false;
+      if (message.complete) {
+        position_ = end + 1;
+        if (scanned == 0 || sum % 128 != 0) {
+          message.wrong_checksum = true;
+          oddities.wrong_checksum.add(offset);
+        } else {
+          device = &message;
+        }
+        message.size = scanned == 0 ? 0 : scanned - 1;
       } else {
-        oddities.cut_short.add(offset);
+        position_ = end;
+        message.size = scanned;
+        if (end < filled_ && is_real_time(buffer_[end])) {
+          // The device reads on past it, further into the input than the
+          // buffer keeps, so what the classic reading took is kept apart
+          // first, and is where the device's data begins.
+          const auto kept = static_cast<std::size_t>(
+              std::min<std::uint64_t>(scanned, data_size));
+          if (data != data_.get()) std::copy_n(data, kept, data_.get());
+          data = data_.get();
+          std::copy_n(data, kept, device_data_.get());
+          device = frame_on(offset, {message.area, message.middle, message.low},
+                            scanned, sum, oddities);
+        } else {
+          oddities.cut_short.add(offset);
+        }
       }
+      message.data =
+          byte_span(data, static_cast<std::size_t>(std::min<std::uint64_t>(
+                              message.size, captured_data)));
+      classic = &message;
     }
-    message.data =
-        byte_span(data, static_cast<std::size_t>(std::min<std::uint64_t>(
-                            message.size, captured_data)));
     if (device != nullptr) classify_address(*device, oddities);
     framed.device = device;
-    if (rule_ == reading_rule::classic) framed.classic = &message;
+    if (rule_ == reading_rule::classic) framed.classic = classic;
     if (framed.device != nullptr || framed.classic != nullptr) return true;
   }
   finished_ = true;
