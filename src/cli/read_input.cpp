@@ -93,7 +93,7 @@ bool names_pak_archive(std::string_view path) {
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,
                                     const std::function<bool()>& before_reading,
-                                    bool keep_setup, bool classic_output) {
+                                    bool keep_setup, reading_rule rule) {
   if (names_game_folder(first_argument)) {
     return read_game_folder(first_argument, out, before_reading, keep_setup);
   }
@@ -171,7 +171,7 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
     reading.names = read_bank(*carried, std::move(title), out, keep_setup);
   } else {
     reading = read_bank(head, std::move(title), out,
-                        rule_for_run(classic_output, /*raw_dump_file=*/true),
+                        rule_for_input(rule, /*raw_dump_file=*/true),
                         default_journal_limit, keep_setup);
   }
   if (reading.failure != read_failure::none) {

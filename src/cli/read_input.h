@@ -17,15 +17,13 @@ namespace velqora {
 // read. `before_reading` runs once the title is known and before the reading
 // proper (a conversion creates its output there); when it returns false the
 // run ends. Nothing when the run ended or was refused; what happened has
-// been reported. The bank's `setup` is read only with `keep_setup`.
-// `classic_output` says that the run writes the plain instrument
-// definition, which of a raw dump given as the input file keeps the
-// classic reading (see rule_for_run); every other input is read by the
-// device's rule.
+// been reported. The bank's `setup` is read only with `keep_setup`. The
+// input is read by the rule that `rule`, the output's, gives it
+// (rule_for_input): only a raw dump given as the file is read classically.
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,
                                     const std::function<bool()>& before_reading,
-                                    bool keep_setup, bool classic_output);
+                                    bool keep_setup, reading_rule rule);
 
 }  // namespace velqora
 

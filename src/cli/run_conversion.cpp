@@ -77,10 +77,12 @@ int convert(const command_line& line, const names_format& format,
           logged_name(line.input) + "\"\n\n");
 
   // Only the plain instrument definition, without the device's names asked
-  // for, reads a raw dump the classic way; every other file names what the
+  // for, asks for the classic reading; every other file names what the
   // device plays.
-  const bool classic =
-      format.classic_for_raw_dump && !line.drums && !line.device_names;
+  const reading_rule rule =
+      format.classic_for_raw_dump && !line.drums && !line.device_names
+          ? reading_rule::classic
+          : reading_rule::device;
   std::optional<output_file> output;
   const auto names = read_input_bank(
       line.input, out,
@@ -88,7 +90,7 @@ int convert(const command_line& line, const names_format& format,
         output = resolve_output_path(line.output, format, out);
         return output.has_value();
       },
-      format.writes_setup, classic);
+      format.writes_setup, rule);
   if (!names) {
     if (output) discard_output(*output);
     return exit_failed;
@@ -102,7 +104,7 @@ int convert(const command_line& line, const names_format& format,
   }
   const std::string text = write_names(*names, format, line.drums, out);
   if (!write_output(*output, text, out)) return exit_failed;
-  if (classic) {
+  if (rule == reading_rule::classic) {
     if (const std::string note = classic_reading_note(*names); !note.empty()) {
       out.warn(note);
     }
@@ -117,7 +119,7 @@ int convert(const command_line& line, const names_format& format,
 int list(const command_line& line, console_log& out) {
   out.hold_console();
   const auto names = read_input_bank(
-      line.input, out, [] { return true; }, false, false);
+      line.input, out, [] { return true; }, false, reading_rule::device);
   if (!names) {
     out.release_console();
     return exit_failed;
