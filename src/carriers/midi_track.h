@@ -18,8 +18,10 @@ struct file_run {
 
 // Receives what a track sends, as the reader meets it: an F0 event with its
 // continuation packets (one send, so that no other track's bytes can split
-// the message), or an escape. The runs of a send are its bytes in order;
-// the first is empty for an escape of no bytes.
+// the message), an escape, or the status byte of a channel event that
+// comes while an F0 event awaits its F7 (the byte that breaks the message
+// off on the wire). The runs of a send are its bytes in order; the first is
+// empty for an escape of no bytes.
 class send_sink {
  public:
   virtual void begin_send(std::uint64_t tick, std::size_t track,
