@@ -147,21 +147,25 @@ const std::uint8_t* message_reader::scan_across_blocks(std::size_t start,
   for (;;) {
     fill(1);
     if (position_ == filled_) break;
-    const std::uint8_t* from = buffer_ + position_;
-    const status_scan scan = scan_to_status(from, filled_ - position_);
-    if (copied < data_size) {
-      const auto more = static_cast<std::size_t>(
-          std::min<std::uint64_t>(scan.offset, data_size - copied));
-      std::copy_n(from, more,
-                  data_.get() + static_cast<std::ptrdiff_t>(copied));
-      copied += more;
-    }
-    count += scan.offset;
-    sum += scan.sum;
-    position_ += scan.offset;
+    scan_data(data_.get(), copied, count, sum);
     if (position_ < filled_) break;
   }
   return data_.get();
+}
+
+void message_reader::scan_data(std::uint8_t* into, std::size_t& copied,
+                               std::uint64_t& count, std::uint64_t& sum) {
+  const std::uint8_t* from = buffer_ + position_;
+  const status_scan scan = scan_to_status(from, filled_ - position_);
+  if (copied < data_size) {
+    const auto more = static_cast<std::size_t>(
+        std::min<std::uint64_t>(scan.offset, data_size - copied));
+    std::copy_n(from, more, into + static_cast<std::ptrdiff_t>(copied));
+    copied += more;
+  }
+  count += scan.offset;
+  sum += scan.sum;
+  position_ += scan.offset;
 }
 
 bool message_reader::pass_real_time(dump_oddities& oddities) {
@@ -189,18 +193,7 @@ const dt1_message* message_reader::frame_on(std::uint64_t offset,
       ended = true;
       break;
     }
-    const std::uint8_t* from = buffer_ + position_;
-    const status_scan scan = scan_to_status(from, filled_ - position_);
-    if (copied < data_size) {
-      const auto more = static_cast<std::size_t>(
-          std::min<std::uint64_t>(scan.offset, data_size - copied));
-      std::copy_n(from, more,
-                  device_data_.get() + static_cast<std::ptrdiff_t>(copied));
-      copied += more;
-    }
-    count += scan.offset;
-    sum += scan.sum;
-    position_ += scan.offset;
+    scan_data(device_data_.get(), copied, count, sum);
     if (position_ < filled_ && !is_real_time(buffer_[position_])) break;
   }
   if (ended || buffer_[position_] != end_of_exclusive) {

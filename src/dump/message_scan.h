@@ -150,6 +150,11 @@ class message_reader {
                               std::array<std::uint8_t, 3> address,
                               std::uint64_t count, std::uint64_t sum,
                               dump_oddities& oddities);
+  // Scans a message's data from `position_` up to the next status byte or
+  // the end of the buffer, `position_` left there: copies into `into` what
+  // is kept of it (`copied` bytes so far), and counts and sums it.
+  void scan_data(std::uint8_t* into, std::size_t& copied, std::uint64_t& count,
+                 std::uint64_t& sum);
   // Passes over the real-time bytes at `position_`, counting each; false at
   // the end of the input.
   bool pass_real_time(dump_oddities& oddities);
