@@ -23,9 +23,11 @@ std::string usage_line(std::string_view program) {
 std::string help_text(std::string_view program) {
   const std::string name(program);
   std::string text = usage_line(program);
-  text +=
-      "       " + name +
-      "  [--format NAME] [--drums] [--device-names] [--]  syxfile  insfile\n";
+  // Two lines, so that the options and the arguments stay within 80
+  // columns.
+  text += "       " + name +
+          "  [--format NAME] [--drums] [--device-names] [--]\n" +
+          std::string(9 + name.size(), ' ') + "syxfile  insfile\n";
   text += "       " + name + "  --list [--]  syxfile\n";
   text +=
       "\n"
