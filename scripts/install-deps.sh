@@ -8,7 +8,10 @@
 # (the Windows build and its tests), dpkg-dev (the .deb), lintian (its
 # check) and groff (the manual as text in the Windows .zip). With --web, also
 # what the web page needs (scripts/build-web.sh and tests/web/): Emscripten,
-# Chromium, Node.js and npm. The flags may be given together.
+# Node.js and npm, and the three engines the page is tested in: Chromium,
+# Firefox ESR, and WebKitGTK's MiniBrowser with its WebDriver, with Xvfb
+# (its display) and PulseAudio (the sound server a page's audio needs in
+# Firefox). The flags may be given together.
 set -euo pipefail
 
 all=false
@@ -43,6 +46,11 @@ fi
 if $web; then
   command -v em++ >/dev/null || missing+=(emscripten)
   [ -x /usr/bin/chromium ] || missing+=(chromium)
+  [ -x /usr/lib/firefox-esr/firefox-esr ] || missing+=(firefox-esr)
+  command -v WebKitWebDriver >/dev/null || missing+=(webkit2gtk-driver)
+  command -v xvfb-run >/dev/null || missing+=(xvfb)
+  command -v xauth >/dev/null || missing+=(xauth)
+  command -v pulseaudio >/dev/null || missing+=(pulseaudio)
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi

@@ -24,6 +24,14 @@
   const withRhythmLabel = $('with-rhythm-label');
   const setupButtons = $('setup-buttons');
   const setupNotes = $('setup-notes');
+  // Firefox puts back on a reload what the controls held: a file input then
+  // shows a file the page never read, and choosing that file again changes
+  // nothing. Every control starts as the page gives it.
+  for (const control of document.querySelectorAll('input')) {
+    if (control.type === 'file') control.value = '';
+    else if (control.type === 'checkbox') control.checked = control.defaultChecked;
+    else control.value = control.defaultValue;
+  }
   // Sending the set-up and playing the names: page_midi.js, to a device or
   // to the emulator in the page (page_emulator.js).
   let emulator = null;

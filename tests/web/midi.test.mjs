@@ -1,6 +1,6 @@
 // Sending the set-up to an MT-32 and playing the named sounds, over Web MIDI:
-// against a fake MIDIAccess that records every send (fake_midi.mjs), and in
-// real Chromium, which here has no MIDI system at all.
+// against a fake MIDIAccess that records every send (fake_midi.mjs), and
+// against the engine's own Web MIDI, where this machine has no MIDI system.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,8 +8,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { installFakeMidi, midiSysexEvents } from './fake_midi.mjs';
 import {
-  axeViolations, buildDump, choose, chooseFolder, download, fileUrl, launchBrowser, patchRows,
-  root, sharedFixtures,
+  axeViolations, buildDump, cannot, choose, chooseFolder, download, engineName, fileUrl,
+  launchBrowser, patchRows, root, sharedFixtures,
 } from './support.mjs';
 
 const demoPath = path.join(root, 'examples/demo.syx');
@@ -155,7 +155,9 @@ describe('the set-up sent to a fake MT-32', () => {
 
 // Run in a page before its scripts: while window.leaping is set, the
 // page's clock stands still but for its timers, each of which fires at once
-// and moves the clock on by its delay, as if that time had passed.
+// and moves the clock on by its delay, as if that time had passed. Timers
+// of 10 s or more run as set: the page's gaps are far shorter, and a driver
+// may time its own scripts with the page's timers (WebKit's does).
 function leapingClock() {
   const now = performance.now.bind(performance);
   const setTimer = window.setTimeout.bind(window);
@@ -169,7 +171,7 @@ function leapingClock() {
     return frozen;
   };
   window.setTimeout = (callback, delay = 0, ...args) => {
-    if (!window.leaping) return setTimer(callback, delay, ...args);
+    if (!window.leaping || delay >= 10000) return setTimer(callback, delay, ...args);
     return setTimer(() => {
       frozen = (frozen ?? now()) + Math.max(0, delay);
       callback(...args);
@@ -439,21 +441,53 @@ describe('playing the named sounds', () => {
   });
 });
 
-describe('real Chromium, which has no MIDI system here', () => {
+// What each engine's own Web MIDI answers here, on a machine with no MIDI
+// system: Chromium refuses the SysEx permission unless it is granted, and
+// granted finds no output; Firefox has Web MIDI only in a secure context
+// (not file://), and there asks the user in a prompt (to add the site's
+// permission) that stays open; WebKit has none.
+const ownMidi = {
+  chromium: { 'over http': 'refused', 'from file://': 'refused' },
+  firefox: { 'over http': 'asking', 'from file://': 'none' },
+  webkit: { 'over http': 'none', 'from file://': 'none' },
+}[engineName];
+const refused = 'MIDI access was not allowed. To allow it, click the icon at the left of ' +
+  'the address bar, set "MIDI devices" (control and reprogram) to Allow for ' +
+  'this page, then press Connect again. The set-up\'s downloads (.syx, .mid) ' +
+  'above work without it.';
+
+describe(`${engineName}'s own Web MIDI, with no MIDI system here`, () => {
   const urls = [['over http', () => shared.server.url], ['from file://', fileUrl]];
   for (const [where, url] of urls) {
-    test(`${where}: permission refused, then granted with no MIDI system`, async () => {
-      // Headless Chromium refuses the SysEx permission unless it is granted.
+    test(`${where}: ${ownMidi[where] === 'refused' ? 'permission refused, then granted with no MIDI system'
+      : ownMidi[where] === 'asking' ? 'the browser asks, and the page says it waits'
+        : 'none, and the page names the browsers that have it'}`, async (t) => {
       let { page } = await openPage({ url: url(), midi: null });
       await choose(page, demoPath);
+      if (ownMidi[where] === 'asking') {
+        await page.click('#midi-connect');
+        await pause(2000);
+        assert.equal(await statusText(page), 'Asking the browser for MIDI access…');
+        assert.equal(await page.isVisible('#midi-send'), false);
+        assert.ok(await page.isVisible('#download-syx'));
+        t.diagnostic(`${engineName}: the permission prompt left unanswered: ${cannot.grantMidi}`);
+        await page.close();
+        return;
+      }
       await connect(page);
-      assert.equal(await statusText(page),
-                   'MIDI access was not allowed. To allow it, click the icon at the left of ' +
-                   'the address bar, set "MIDI devices" (control and reprogram) to Allow for ' +
-                   'this page, then press Connect again. The set-up\'s downloads (.syx, .mid) ' +
-                   'above work without it.');
+      if (ownMidi[where] === 'none') {
+        assert.equal(await page.evaluate(() => 'requestMIDIAccess' in navigator), false);
+        assert.match(await statusText(page), /^This browser cannot send to MIDI devices: it has no Web MIDI\./);
+        await page.close();
+        return;
+      }
+      assert.equal(await statusText(page), refused);
       await page.close();
 
+      if (cannot.grantMidi) {
+        t.diagnostic(`granted: left out, ${engineName}: ${cannot.grantMidi}`);
+        return;
+      }
       const granted = await launchBrowser();
       try {
         await granted.context.grantPermissions(['midi', 'midi-sysex']);

@@ -1,5 +1,6 @@
-// The web page in headless Chromium, against the command-line program run on
-// the same files: the page must show and give exactly what `velqora` writes.
+// The web page in the engine of the run (engines/engine.mjs), against the
+// command-line program run on the same files: the page must show and give
+// exactly what `velqora` writes.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -11,7 +12,7 @@ import {
   commandLineOnFolder, coreResult, download, dropPath, fileUrl, insPatchNames, namesAsDrumsIns,
   pageNotes,
   launchBrowser, pageDir, pageFiles, patchRows, recordReads, root, runCommandLine,
-  startServer, tablePrograms, tempDir,
+  startServer, tablePrograms, tempDir, cannot, engineName,
 } from './support.mjs';
 
 const demoPath = path.join(root, 'examples/demo.syx');
@@ -229,7 +230,9 @@ describe('a game folder', () => {
     await page.close();
   });
 
-  test('dropped onto the page: the same names and .INS, named after the folder', async () => {
+  test('dropped onto the page: the same names and .INS, named after the folder', {
+    skip: cannot.dropFromDisk && `${engineName}: ${cannot.dropFromDisk}`,
+  }, async () => {
     const cli = commandLineOnFolder(game, [], 'Large Game.INS');
     const { page } = await openPage();
     assert.equal(await dropPath(page, browser.context, game), 'written');
@@ -688,10 +691,14 @@ describe('a folder of many files', () => {
     return opened;
   }
 
-  test('says how many files it reads, and finds the command line\'s set-up, chosen or dropped', async () => {
+  test('says how many files it reads, and finds the command line\'s set-up, chosen or dropped', async (t) => {
     const cli = commandLineOnFolder(folder, [], 'Many Files.INS');
     assert.equal(cli.status, 0);
     for (const [url, act] of [[server.url, 'choose'], [server.url, 'drop'], [fileUrl(), 'drop']]) {
+      if (act === 'drop' && cannot.dropFromDisk) {
+        t.diagnostic(`dropped from ${url}: left out, ${engineName}: ${cannot.dropFromDisk}`);
+        continue;
+      }
       const { page, errors } = await watchedPage(url);
       const state = act === 'choose' ? await chooseFolder(page, folder)
                                      : await dropPath(page, browser.context, folder);

@@ -1,13 +1,17 @@
 // What the browser tests share: where the page and the programs are, the
-// headless Chromium, a static server on the loopback address, and the
-// command line run on the same file for comparison.
+// browser of the engine the run is for, a static server on the loopback
+// address, and the command line run on the same file for comparison.
 //
 // Environment:
 //   VELQORA_WEB_PAGE  the built page's folder (default: build-web-out/ at
 //                     the top of the clone, as .ci/run builds it)
 //   VELQORA_BINARY    the native velqora program (default: build/velqora)
 //   VELQORA_MKDUMP    the dump builder (default: velqora_mkdump beside it)
-//   VELQORA_CHROMIUM  the browser (default: /usr/bin/chromium)
+//   VELQORA_WEB_ENGINE  chromium (the default), firefox or webkit
+//   VELQORA_CHROMIUM, VELQORA_FIREFOX, VELQORA_MINIBROWSER  each engine's
+//                     browser (default: Debian's /usr/bin/chromium,
+//                     /usr/lib/firefox-esr/firefox-esr and WebKitGTK's
+//                     MiniBrowser)
 //   VELQORA_EMULATOR_STAND_IN  the build's mt32emu_stand_in.js, for
 //                     emulator_sound.test.mjs (default: the one in
 //                     build-web/emulator/, as scripts/build-web.sh leaves it)
@@ -18,7 +22,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+
+import { cannot, engineName, launch } from './engines/engine.mjs';
+
+export { cannot, engineName };
 
 const require = createRequire(import.meta.url);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,7 +36,6 @@ export const binary = path.resolve(
   process.env.VELQORA_BINARY || path.join(root, 'build/velqora'));
 export const mkdump = path.resolve(
   process.env.VELQORA_MKDUMP || path.join(path.dirname(binary), 'velqora_mkdump'));
-const chromiumPath = process.env.VELQORA_CHROMIUM || '/usr/bin/chromium';
 
 // The page's files: all that it requests when it loads.
 export const pageFiles = ['index.html', 'page.js', 'velqora.js'];
@@ -55,27 +61,10 @@ export function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'velqora-web-'));
 }
 
-// A browser of its own for each test file, with a fresh profile that is
-// removed afterwards. Background traffic is turned off: the page alone may
-// make requests.
-export async function launchBrowser(options = {}) {
-  const profile = tempDir();
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    acceptDownloads: true,
-    viewport: options.viewport || { width: 1000, height: 800 },
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
-           '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-  return {
-    context,
-    async close() {
-      await context.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
-  };
+// A browser of its own for each test file, of the engine the run is for
+// (engines/engine.mjs), with a fresh profile that is removed afterwards.
+export function launchBrowser(options = {}) {
+  return launch(options);
 }
 
 // Serves the page's folder on 127.0.0.1 and notes every path asked for.
@@ -251,7 +240,9 @@ export function chooseFolder(page, folder) {
 
 // Drops a file or folder of the disk onto the page as the browser's own drag
 // and drop does (a folder arrives as a directory entry).
+// Only Chromium's driver can (cannot.dropFromDisk).
 export function dropPath(page, context, file) {
+  if (cannot.dropFromDisk) throw new Error(`${engineName}: ${cannot.dropFromDisk}`);
   return shownAfter(page, async () => {
     const session = await context.newCDPSession(page);
     for (const type of ['dragEnter', 'dragOver', 'drop']) {
