@@ -97,7 +97,7 @@ async function play(page, program) {
   const start = Date.now();
   await page.click(`#patches button.play[data-program="${program}"]`);
   let playing = 0;
-  for (const end = start + 1500; Date.now() < end && !(playing > heard);) {
+  for (const end = start + 2500; Date.now() < end && !(playing > heard);) {
     playing = await level(page, 50);
   }
   return { playing, after: Date.now() - start };
@@ -137,6 +137,11 @@ describe(`the emulator heard in ${engineName}`, { skip }, () => {
       if (source.startsWith('memory ') && !programs.has(source)) programs.set(source, program);
     }
     assert.ok(programs.size >= 16, `${programs.size} memory timbres played by programs`);
+    // The first sound wakes the audio, and may come late: a loud one (that
+    // of program 2), before the quiet ones are measured.
+    assert.ok((await play(page, 2)).playing > heard, 'program 2 plays nothing');
+    await page.click('#midi-stop');
+    await fallsWithin(page, 4000, faded);
     const quiet = [];
     const unstopped = [];
     for (const [source, program] of programs) {

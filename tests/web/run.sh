@@ -17,7 +17,7 @@ engines=("$@")
 
 version() {
   case $1 in
-    chromium) "${VELQORA_CHROMIUM:-/usr/bin/chromium}" --version 2>/dev/null | head -1 ;;
+    chromium) "${VELQORA_CHROMIUM:-/usr/bin/chromium}" --version 2>/dev/null | sed 's/ built on.*//' ;;
     firefox) "${VELQORA_FIREFOX:-/usr/lib/firefox-esr/firefox-esr}" --version 2>/dev/null | head -1 ;;
     webkit) echo "WebKitGTK $(dpkg-query -W -f '${Version}' libwebkit2gtk-4.1-0 2>/dev/null)" ;;
   esac
@@ -48,7 +48,7 @@ for engine in "${engines[@]}"; do
   while IFS= read -r line; do summary+=("  $line"); done < <(
     VELQORA_WEB_ENGINE=$engine node --input-type=module -e \
       "import { cannot } from './engines/engine.mjs';
-       for (const why of Object.values(cannot)) console.log('cannot: ' + why);")
+       for (const why of Object.values(cannot)) console.log(why);")
 done
 printf '%s\n' "${summary[@]}"
 exit $status
