@@ -170,8 +170,7 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
   if (carried) {
     reading.names = read_bank(*carried, std::move(title), out, keep_setup);
   } else {
-    reading = read_bank(head, std::move(title), out,
-                        rule_for_input(rule, /*raw_dump_file=*/true),
+    reading = read_bank(head, std::move(title), out, rule,
                         default_journal_limit, keep_setup);
   }
   if (reading.failure != read_failure::none) {

@@ -17,9 +17,9 @@ namespace velqora {
 // read. `before_reading` runs once the title is known and before the reading
 // proper (a conversion creates its output there); when it returns false the
 // run ends. Nothing when the run ended or was refused; what happened has
-// been reported. The bank's `setup` is read only with `keep_setup`. The
-// input is read by the rule that `rule`, the output's, gives it
-// (rule_for_input): only a raw dump given as the file is read classically.
+// been reported. The bank's `setup` is read only with `keep_setup`. A raw
+// dump given as the file is read by `rule`, the output's; anything else by
+// the device's rule, so that only such a dump is ever read classically.
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,
                                     const std::function<bool()>& before_reading,

@@ -5,10 +5,13 @@
 
 namespace velqora {
 
-// Which reading a run makes of the bytes that reach the device. What the
-// output asks for and what the input is decide it, in one place
-// (`rule_for_input`); it travels unchanged through the bank's reading down
-// to the framing of each message.
+// Which reading a run makes of the bytes that reach the device. The output
+// asks for it (only the plain instrument definition, without the device's
+// names, asks for the classic one); a raw dump given as the input file is
+// read by it, and every carrier's messages, a raw dump found in a folder or
+// an archive included, by the device's (read_bank of a carried input). It
+// travels unchanged through the bank's reading down to the framing of each
+// message.
 enum class reading_rule : std::uint8_t {
   // The classic instrument definition's reading of a raw SysEx dump, kept
   // byte for byte: a message is its bytes up to the first status byte,
@@ -27,15 +30,6 @@ enum class reading_rule : std::uint8_t {
   // classic instrument definition reads so.
   device,
 };
-
-// The rule an input is read by, for an output that asks for `asked`: the
-// classic one only for a raw dump given as the input file itself, the
-// device's for everything else, a raw dump found in a folder or an archive
-// included. Only the plain instrument definition, without the device's
-// names, asks for the classic rule.
-constexpr reading_rule rule_for_input(reading_rule asked, bool raw_dump_file) {
-  return raw_dump_file ? asked : reading_rule::device;
-}
 
 }  // namespace velqora
 

@@ -49,39 +49,30 @@ function tapTheOutput() {
   };
 }
 
-// The level of the output over the next `ms` milliseconds.
-function level(page, ms) {
+// The output over the next `ms` milliseconds: its level, and the level of
+// its loudest 46 ms (an analyser's 2048 samples).
+function measure(page, ms) {
   return page.evaluate(async (span) => {
     const tap = window.velqoraTap;
     const samples = new Float32Array(tap.fftSize);
     let sum = 0;
     let count = 0;
-    for (const end = performance.now() + span; performance.now() < end;) {
-      tap.getFloatTimeDomainData(samples);
-      for (const s of samples) sum += s * s;
-      count += samples.length;
-      await new Promise((resolve) => setTimeout(resolve, 10));
-    }
-    return Math.sqrt(sum / count);
-  }, ms);
-}
-
-// The loudest 46 ms (an analyser's 2048 samples) of the next `ms`.
-function peak(page, ms) {
-  return page.evaluate(async (span) => {
-    const tap = window.velqoraTap;
-    const samples = new Float32Array(tap.fftSize);
     let loudest = 0;
     for (const end = performance.now() + span; performance.now() < end;) {
       tap.getFloatTimeDomainData(samples);
-      let sum = 0;
-      for (const s of samples) sum += s * s;
-      loudest = Math.max(loudest, Math.sqrt(sum / samples.length));
+      let part = 0;
+      for (const s of samples) part += s * s;
+      sum += part;
+      count += samples.length;
+      loudest = Math.max(loudest, Math.sqrt(part / samples.length));
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
-    return loudest;
+    return { level: Math.sqrt(sum / count), loudest };
   }, ms);
 }
+
+const level = async (page, ms) => (await measure(page, ms)).level;
+const peak = async (page, ms) => (await measure(page, ms)).loudest;
 
 // Waits up to `ms` for the output to fall below `below`; gives its level.
 async function fallsWithin(page, ms, below) {

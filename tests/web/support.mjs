@@ -62,10 +62,9 @@ export function tempDir() {
 }
 
 // A browser of its own for each test file, of the engine the run is for
-// (engines/engine.mjs), with a fresh profile that is removed afterwards.
-export function launchBrowser(options = {}) {
-  return launch(options);
-}
+// (engines/engine.mjs), with a fresh profile that is removed afterwards:
+// launchBrowser(options) gives {context, close()}.
+export { launch as launchBrowser };
 
 // Serves the page's folder on 127.0.0.1 and notes every path asked for.
 export async function startServer() {
@@ -100,7 +99,7 @@ export function sharedFixtures(before, after) {
     checkSetUp();
     shared.work = tempDir();
     shared.server = await startServer();
-    shared.browser = await launchBrowser();
+    shared.browser = await launch();
   });
   after(async () => {
     await shared.browser?.close();

@@ -33,9 +33,6 @@ const defaultTimeoutMs = 30000;
 const pollMs = 25;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function functionSource(fn) {
-  return typeof fn === 'function' ? fn.toString() : `() => (${fn})`;
-}
 
 class Locator {
   constructor(page, find) {
@@ -83,7 +80,7 @@ export class DrivenPage {
   // Runs `fn(arg)` in the page. Where the driver reports no errors and no
   // requests, the page's notes of them come back with each value.
   async call(fn, arg) {
-    const source = functionSource(fn);
+    const source = String(fn);
     if (this.driver.on) return this.driver.run(source, [arg]);
     const wrapped = `async (arg) => {
       const value = await (${source})(arg);
@@ -105,7 +102,7 @@ export class DrivenPage {
     for (;;) {
       const value = await this.call(fn, arg);
       if (value) return value;
-      if (Date.now() > end) throw new Error(`timed out after ${timeout} ms: ${functionSource(fn)}`);
+      if (Date.now() > end) throw new Error(`timed out after ${timeout} ms: ${String(fn)}`);
       await sleep(pollMs);
     }
   }
@@ -175,13 +172,13 @@ export class DrivenPage {
 
   async $eval(selector, fn, arg) {
     await this.waitForSelector(selector);
-    return this.call(new Function('[s, a]', `return (${functionSource(fn)})(document.querySelector(s), a);`),
+    return this.call(new Function('[s, a]', `return (${String(fn)})(document.querySelector(s), a);`),
                      [selector, arg]);
   }
 
   $$eval(selector, fn, arg) {
     return this.call(new Function('[s, a]',
-      `return (${functionSource(fn)})([...document.querySelectorAll(s)], a);`), [selector, arg]);
+      `return (${String(fn)})([...document.querySelectorAll(s)], a);`), [selector, arg]);
   }
 
   async textContent(selector) {

@@ -23,11 +23,9 @@ const grantMidi = 'its driver cannot grant a page the MIDI permission (only ' +
 const chooseFolder = 'its driver cannot choose a folder for a directory input: the ' +
   'folder\'s files are handed to the input in the page, as the picker gives them';
 
-export const cannot = {
-  chromium: {},
-  firefox: { dropFromDisk, grantMidi, chooseFolder },
-  webkit: { dropFromDisk, grantMidi, chooseFolder },
-}[engineName];
+// Both WebDriver engines lack the same.
+const overWebDriver = { dropFromDisk, grantMidi, chooseFolder };
+export const cannot = { chromium: {}, firefox: overWebDriver, webkit: overWebDriver }[engineName];
 
 export function launch(options) {
   return engines[engineName].launch(options);
