@@ -17,15 +17,6 @@ constexpr std::array<std::uint32_t, 256> crc_table() {
   return table;
 }
 
-std::uint32_t crc32(std::string_view bytes) {
-  static constexpr auto table = crc_table();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (const char b : bytes) {
-    c = table[(c ^ static_cast<std::uint8_t>(b)) & 0xFF] ^ (c >> 8);
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
 void little_endian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) {
     out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -36,6 +27,15 @@ void little_endian(std::string& out, std::uint32_t value, int bytes) {
 constexpr std::size_t largest_block = 0xFFFF;
 
 }  // namespace
+
+std::uint32_t crc32_of(std::string_view bytes) {
+  static constexpr auto table = crc_table();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char b : bytes) {
+    c = table[(c ^ static_cast<std::uint8_t>(b)) & 0xFF] ^ (c >> 8);
+  }
+  return c ^ 0xFFFFFFFFu;
+}
 
 std::string gzip_stored(std::string_view bytes) {
   std::string out;
@@ -53,7 +53,7 @@ std::string gzip_stored(std::string_view bytes) {
     out.append(bytes.substr(at, length));
     at += length;
   } while (at < bytes.size());
-  little_endian(out, crc32(bytes), 4);
+  little_endian(out, crc32_of(bytes), 4);
   // The size modulo 2^32, as the format has it.
   little_endian(out, static_cast<std::uint32_t>(bytes.size()), 4);
   return out;
