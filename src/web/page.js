@@ -35,9 +35,11 @@
   // Sending the set-up and playing the names: page_midi.js, to a device or
   // to the emulator in the page (page_emulator.js).
   let emulator = null;
+  let songs = null;
   const midi = velqoraMidiPanel({
     rows: () => [[$('patches'), 'program'], [$('rhythm'), 'key']],
     outputs: () => (emulator && emulator.output() ? [emulator.output()] : []),
+    changed: () => songs && songs.outputChanged(),
   });
   emulator = velqoraEmulatorPanel({ changed: () => midi.outputsChanged() });
 
@@ -259,6 +261,12 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // The songs (page_songs.js): listed once a result is shown, each played
+  // through the MIDI panel's output.
+  songs = velqoraSongsPanel({
+    core, readParts, saveFile, base64Bytes, midi, patches: $('patches'),
+  });
+
   // What the download buttons give: the last file written, with the table of
   // formats that came with it.
   let current = null;
@@ -278,6 +286,7 @@
     setupButtons.replaceChildren();
     setupNotes.replaceChildren();
     midi.clear();
+    songs.clear();
   }
 
   function showError(text) {
@@ -391,7 +400,7 @@
     }));
   }
 
-  function show(converted, stem) {
+  function show(converted, stem, files) {
     errorBox.hidden = true;
     errorBox.textContent = '';
     current = { stem, files: converted.files, formats: converted.formats };
@@ -414,6 +423,7 @@
 
     midi.show(converted, converted.files.syx ? base64Bytes(converted.files.syx) : null);
     result.hidden = false;
+    songs.show(stem, files);
   }
 
   // Files chosen one after another: only the last one's result is shown.
@@ -425,8 +435,10 @@
   async function open(name, stem, work) {
     const ticket = ++latest;
     const stale = () => ticket !== latest;
-    // A set-up being sent stops before anything else is read.
+    // A set-up being sent, and a song playing, stop before anything else is
+    // read.
     midi.cancel();
+    songs.clear();
     // The time from the choice to the result on the page, for the browser's
     // performance tools (and the tests, which report it).
     performance.mark('velqora-chosen');
@@ -445,7 +457,7 @@
     }
     if (stale()) return;
     if (converted.status === 'written') {
-      show(converted, stem);
+      show(converted, stem, converted.listed || null);
       statusLine.textContent = name + ': ' + converted.patches.length +
                                ' patch names.';
       document.body.dataset.state = 'written';
@@ -476,7 +488,10 @@
       statusLine.textContent = 'Reading ' + listed.length +
                                (listed.length === 1 ? ' file…' : ' files…');
       if (!await takeSizes(listed, stale)) return null;
-      return convertFolder(folderName, listed, stale);
+      const converted = await convertFolder(folderName, listed, stale);
+      // The songs are read from the same listing.
+      if (converted) converted.listed = listed;
+      return converted;
     });
   }
 

@@ -148,6 +148,15 @@ function velqoraEmulatorPanel(hooks) {
     hooks.changed();
   }
 
+  // A DT1 write to the MT-32 without data bytes (F0 41 dev 16 12, the
+  // address, the checksum, F7): it writes nothing on a device, and stops
+  // mt32emu. The core leaves such messages out of songs and set-ups; none
+  // reaches the emulator from anywhere else either.
+  function dataLessWrite(data) {
+    return data.length <= 10 && data[0] === 0xF0 && data[1] === 0x41 &&
+           data[3] === 0x16 && data[4] === 0x12;
+  }
+
   // The output page_midi.js sends to. A message due later (a Note Off a
   // second on) waits in a timer; the rest goes at once. Audio starts only
   // after a user's gesture: each send is one, and resumes the context.
@@ -159,6 +168,7 @@ function velqoraEmulatorPanel(hooks) {
       immediate: true,
       node,
       send(data, timestamp) {
+        if (dataLessWrite(data)) return;
         if (context.state === 'suspended') context.resume();
         const message = { type: 'midi', data: Array.from(data) };
         const wait = timestamp ? timestamp - performance.now() : 0;

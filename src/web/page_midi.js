@@ -12,16 +12,23 @@
 // asks its permission question then, never when the page loads.
 
 // velqoraMidiPanel(hooks) -> {show(converted, syx), clear(), cancel(),
-//                             outputsChanged()}
+//                             outputsChanged(), output(), sendSetup()}
 //   show: a new result is on the page (its rows are in the tables); `syx`
 //         is the set-up's bytes, or null when the input has none.
 //   clear: the result is gone; a send under way is cancelled.
 //   cancel: stops a send under way, as the Cancel button does.
 //   outputsChanged: an output of `hooks.outputs()` came or went.
+//   output: the output chosen, or null.
+//   sendSetup: a promise that the chosen output holds the shown result's
+//         set-up: true at once when it was sent there whole already (or
+//         there is none), else once a send, started here or under way,
+//         ends whole; false when it is cancelled or fails.
 // `hooks.rows()` gives the patches' and the rhythm keys' tables;
 // `hooks.outputs()` the page's own outputs (the emulator), listed after
-// those of Web MIDI, or alone where there are none. Every output is driven
-// the same way; one that is `immediate` takes the set-up without pacing.
+// those of Web MIDI, or alone where there are none; `hooks.changed()`, when
+// given, is called whenever the output or the result changes. Every output
+// is driven the same way; one that is `immediate` takes the set-up without
+// pacing.
 function velqoraMidiPanel(hooks) {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -64,6 +71,8 @@ function velqoraMidiPanel(hooks) {
   let sending = null;
   // The MIDI channels (0 to 15) the play buttons have sounded.
   const played = new Set();
+  // The outputs that hold the shown result's set-up, sent whole.
+  let holding = new WeakSet();
 
   // What the status line says, and what kind of thing it is: "none",
   // "no-output", "reason" (why there is nothing to send), "sent",
@@ -180,6 +189,7 @@ function velqoraMidiPanel(hooks) {
     cancelButton.hidden = !sending;
     outputList.disabled = !!sending;
     decorateRows();
+    if (hooks.changed) hooks.changed();
   }
 
   // A play button at the end of each row of the tables while an output is
@@ -226,13 +236,22 @@ function velqoraMidiPanel(hooks) {
   // unplugged device stops the send within one gap. A timer that fires late
   // (a tab in the background) moves the rest of the plan later by as much,
   // so that no gap is ever shorter than the plan's.
-  async function send() {
-    if (!output || !result || !result.syx || sending) return;
-    const plan = result.plan;
-    const syx = result.syx;
-    const session = { output, total: plan.messages.length, handed: 0,
+  // A promise of whether the set-up went out whole.
+  function send() {
+    if (!output || !result || !result.syx || sending) return Promise.resolve(false);
+    const session = { output, total: result.plan.messages.length, handed: 0,
                       stopped: false, wake: null };
     sending = session;
+    session.done = sendAll(session).then((whole) => {
+      if (whole) holding.add(session.output);
+      return !!whole;
+    });
+    return session.done;
+  }
+
+  async function sendAll(session) {
+    const plan = result.plan;
+    const syx = result.syx;
     progress.max = session.total;
     progress.value = 0;
     progress.hidden = false;
@@ -257,10 +276,7 @@ function velqoraMidiPanel(hooks) {
       }
     };
     left(0);
-    if (session.output.immediate) {
-      playInto(session, syx, plan);
-      return;
-    }
+    if (session.output.immediate) return playInto(session, syx, plan);
     for (let k = 0; k < session.total; k++) {
       if (k > 0) {
         const previous = origin + plan.messages[k - 1].time;
@@ -295,6 +311,7 @@ function velqoraMidiPanel(hooks) {
     say('Sent ' + session.total + (session.total === 1 ? ' message' : ' messages') +
         ' in ' + ((performance.now() - started) / 1000).toFixed(1) + ' s.', 'sent');
     update();
+    return true;
   }
 
   // The set-up played into an output that needs no pacing (the emulator):
@@ -310,6 +327,7 @@ function velqoraMidiPanel(hooks) {
     say('Played ' + session.total + (session.total === 1 ? ' message' : ' messages') +
         ' of the set-up into the emulator.', 'sent');
     update();
+    return true;
   }
 
   // Ends the send under way; `why` is said with the message it stopped at,
@@ -365,7 +383,7 @@ function velqoraMidiPanel(hooks) {
 
   connectButton.addEventListener('click', connect);
   outputList.addEventListener('change', chooseOutput);
-  sendButton.addEventListener('click', send);
+  sendButton.addEventListener('click', () => send());
   cancelButton.addEventListener('click', () => stopSend(null));
   stopButton.addEventListener('click', stopSound);
   for (const [table] of hooks.rows()) {
@@ -389,6 +407,7 @@ function velqoraMidiPanel(hooks) {
         channels: converted.channels,
         refusal: converted.setup_refusal,
       };
+      holding = new WeakSet();
       const reason = nothingToSend();
       if (warning) {
         if (reason && !before.endsWith(reason)) say(before + ' ' + reason, 'warning');
@@ -409,6 +428,17 @@ function velqoraMidiPanel(hooks) {
     },
     outputsChanged() {
       listOutputs();
+    },
+    output() {
+      return output;
+    },
+    sendSetup() {
+      if (!output || !result) return Promise.resolve(false);
+      if (!result.syx || holding.has(output)) return Promise.resolve(true);
+      if (sending) {
+        return sending.output === output ? sending.done : Promise.resolve(false);
+      }
+      return send();
     },
   };
 }

@@ -119,6 +119,7 @@
 #include "carriers/sci/game_folder.h"
 #include "dump/bank_title.h"
 #include "dump/recording_channels.h"
+#include "web/web_songs.h"
 #include "writers/formats.h"
 #include "writers/json_text.h"
 #include "writers/setup_schedule.h"
@@ -230,7 +231,7 @@ void append_send_plan(std::string& json, const bank& names, bool has_setup) {
 // stands for the command line's first argument, a folder's when `folder`.
 std::string result_json(const std::optional<carried_input>& input,
                         std::string_view title_name, recording_channels& out,
-                        bool folder = false) {
+                        bool folder = false, bank* kept = nullptr) {
   std::string json = "{\"status\":";
   if (!input) {
     // The refusal's lines up to "Aborting...": one, or a folder's list of
@@ -257,6 +258,7 @@ std::string result_json(const std::optional<carried_input>& input,
              : derive_bank_title(input->title_bytes(), title_name,
                                  input->bank_name, out);
   const bank names = read_bank(*input, std::move(title), out);
+  if (kept != nullptr) *kept = names;
 
   json += "\"written\",\"error\":\"\",\"title\":";
   append_json_string(json, names.title);
@@ -323,18 +325,13 @@ std::string result_json(const std::optional<carried_input>& input,
   return json;
 }
 
-// The stages of `velqora <file_name> <name>` on the file's bytes, in the
-// command line's order, as JSON.
-std::string convert(byte_span file, std::string_view file_name) {
-  recording_channels out;
-  const auto input = recognise_input(file, out);
-  return result_json(input, file_name, out);
-}
-
 // The least a "need" asks for: the core reads a volume's 13-byte header and
 // then the resource's data after it, which one read of this size mostly
 // holds. A game's volumes are megabytes; this is a few pages of them.
 constexpr std::uint64_t min_request = 4096;
+// The least a "need" of the songs asks for: most of a game's sound
+// resources, header and data, in one read.
+constexpr std::uint64_t song_request = 32768;
 
 // The request of velqora_web_convert_folder, read in place: the names and
 // the parts refer to the request's bytes.
@@ -429,7 +426,12 @@ struct missing_part {
 // such part is kept for the page to read before the next call.
 class page_files final : public game_files {
  public:
-  explicit page_files(const folder_request& request) : request_(request) {
+  // `for_songs`: every part missed is asked, several of a file at once, at
+  // least song_request each; the songs' readers go on to the next song
+  // after a failed read, and what they ask next follows from bytes read
+  // before (a map's offsets, a file's head).
+  explicit page_files(const folder_request& request, bool for_songs = false)
+      : request_(request), for_songs_(for_songs) {
     for (const auto& file : request.files) names_.push_back(file.name);
     // Sorted as the command line sorts its listing, so that both find the
     // same file when two names differ only in case.
@@ -457,15 +459,19 @@ class page_files final : public game_files {
     for (std::uint64_t at = offset; at < end;) {
       const byte_span held = held_from(*file, at);
       if (held.empty()) {
-        const std::uint64_t wanted = std::max(end - at, min_request);
+        const std::uint64_t wanted =
+            std::max(end - at, for_songs_ ? song_request : min_request);
         const missing_part part{*file, at, std::min(wanted, file_size - at)};
         // One part a file a call: what a reader asks of a file after a
         // read of it failed follows from bytes it did not have. Parts of
         // several files are asked at once: a survey of a folder reads the
         // head of every file.
         const bool asked = std::any_of(
-            missing_.begin(), missing_.end(),
-            [&](const missing_part& m) { return m.file == part.file; });
+            missing_.begin(), missing_.end(), [&](const missing_part& m) {
+              return m.file == part.file &&
+                     (!for_songs_ ||
+                      (m.offset <= at && at < m.offset + m.size));
+            });
         if (!asked) missing_.push_back(part);
         return std::nullopt;
       }
@@ -499,9 +505,75 @@ class page_files final : public game_files {
   }
 
   const folder_request& request_;
+  bool for_songs_ = false;
   std::vector<std::string> names_;
   std::vector<missing_part> missing_;
 };
+// The input last converted, kept for its songs: a file's bytes, or the
+// folder's last request (its listing and every part read for the set-up)
+// and the parts read since for the songs; the bank, whose set-up leads each
+// song's .mid; and, once read, the list of songs.
+struct loaded_input {
+  bool folder = false;
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::vector<std::uint8_t>> song_parts_storage;
+  std::vector<folder_request::part> song_parts;
+  bank names;
+  song_context context;
+  std::optional<std::vector<song_row>> songs;
+};
+
+std::optional<loaded_input>& loaded() {
+  static std::optional<loaded_input> input;
+  return input;
+}
+
+// What the songs' readers need of the set-up.
+song_context songs_context(const carried_input&) { return {}; }
+
+// Keeps the input just converted for its songs; a refused one leaves none.
+void keep_input(const std::optional<carried_input>& input, bool folder,
+                std::string_view name, byte_span bytes, bank&& names) {
+  loaded().reset();
+  if (!input) return;
+  loaded_input& kept = loaded().emplace();
+  kept.folder = folder;
+  kept.name = std::string(name);
+  kept.bytes.assign(bytes.begin(), bytes.end());
+  kept.names = std::move(names);
+  kept.context = songs_context(*input);
+}
+
+// The stages of `velqora <file_name> <name>` on the file's bytes, in the
+// command line's order, as JSON.
+std::string convert(byte_span file, std::string_view file_name) {
+  recording_channels out;
+  const auto input = recognise_input(file, out);
+  bank names;
+  std::string json = result_json(input, file_name, out, false, &names);
+  keep_input(input, false, file_name, file, std::move(names));
+  return json;
+}
+
+// What the core needs first: the parts of files the page is to read.
+std::string need_json(const folder_request& request,
+                      const std::vector<missing_part>& missing, bool survey) {
+  std::string json = "{\"status\":\"need\",\"survey\":";
+  json += survey ? "true" : "false";
+  json += ",\"parts\":[";
+  bool first = true;
+  for (const missing_part& part : missing) {
+    if (!first) json += ',';
+    first = false;
+    json += "{\"index\":" + std::to_string(part.file) + ",\"file\":";
+    append_json_string(json, request.files[part.file].name);
+    json += ",\"offset\":" + std::to_string(part.offset);
+    json += ",\"size\":" + std::to_string(part.size) + "}";
+  }
+  json += "]}";
+  return json;
+}
 
 // The stages of `velqora <folder> <name>` on the parts of the folder that
 // the request holds, or what the core needs first.
@@ -525,22 +597,127 @@ std::string convert_folder(byte_span request_bytes) {
     const bool survey =
         std::holds_alternative<no_game_setup>(find_game_setup(sierra)) &&
         sierra.missing().empty();
-    std::string json = "{\"status\":\"need\",\"survey\":";
-    json += survey ? "true" : "false";
-    json += ",\"parts\":[";
-    bool first = true;
-    for (const missing_part& missing : files.missing()) {
-      if (!first) json += ',';
-      first = false;
-      json += "{\"index\":" + std::to_string(missing.file) + ",\"file\":";
-      append_json_string(json, request->files[missing.file].name);
-      json += ",\"offset\":" + std::to_string(missing.offset);
-      json += ",\"size\":" + std::to_string(missing.size) + "}";
-    }
-    json += "]}";
-    return json;
+    return need_json(*request, files.missing(), survey);
   }
-  return result_json(input, request->folder, out, true);
+  bank names;
+  std::string json = result_json(input, request->folder, out, true, &names);
+  keep_input(input, true, request->folder, request_bytes, std::move(names));
+  return json;
+}
+
+// Runs `act(source, files)` over the kept input's songs: a file's bytes, or
+// the folder's listing and every part read, `files` then the folder as the
+// page has it (null for a file).
+template <typename act_on>
+auto with_songs(loaded_input& kept, act_on act) {
+  if (!kept.folder) {
+    song_source source{kept.name, kept.bytes, nullptr, kept.context};
+    return act(source, static_cast<page_files*>(nullptr));
+  }
+  // The request parsed when it was kept.
+  folder_request request = *parse_request(kept.bytes);
+  request.parts.insert(request.parts.end(), kept.song_parts.begin(),
+                       kept.song_parts.end());
+  page_files files(request, true);
+  song_source source{kept.name, {}, &files, kept.context};
+  return act(source, &files);
+}
+
+// Takes the parts the page read for the songs: u32 count, then each as in
+// a folder's request (u32 the file's place, u64 offset, u32 n, n bytes).
+bool take_song_parts(loaded_input& kept, byte_span bytes) {
+  if (bytes.empty()) return true;
+  const auto request = parse_request(kept.bytes);
+  request_reader reader(bytes);
+  const std::uint64_t count = reader.number(4);
+  for (std::uint64_t k = 0; k < count && reader.ok(); ++k) {
+    const auto file = static_cast<std::size_t>(reader.number(4));
+    const std::uint64_t offset = reader.number(8);
+    const byte_span part = reader.counted();
+    if (!reader.ok() || file >= request->files.size()) return false;
+    kept.song_parts_storage.emplace_back(part.begin(), part.end());
+    kept.song_parts.push_back({file, offset, {}});
+  }
+  if (!reader.ok()) return false;
+  // The storage has stopped moving: the parts refer to it now.
+  for (std::size_t k = 0; k < kept.song_parts.size(); ++k) {
+    kept.song_parts[k].bytes = kept.song_parts_storage[k];
+  }
+  return true;
+}
+
+std::string refusal_json(std::string_view reason) {
+  std::string json = "{\"status\":\"refused\",\"error\":";
+  append_json_string(json, reason);
+  return json + "}";
+}
+
+// The list of the kept input's songs, read once; or the parts of the
+// folder its readers need first.
+std::string songs(byte_span parts) {
+  auto& kept = loaded();
+  if (!kept) return songs_json({});
+  if (kept->folder && !take_song_parts(*kept, parts)) {
+    return refusal_json("the page's request is malformed");
+  }
+  if (kept->songs) return songs_json(*kept->songs);
+  return with_songs(*kept, [&](const song_source& source, page_files* files) {
+    std::vector<song_row> rows = list_songs(source);
+    if (files != nullptr && !files->missing().empty()) {
+      return need_json(*parse_request(kept->bytes), files->missing(), false);
+    }
+    std::string json = songs_json(rows);
+    kept->songs = std::move(rows);
+    return json;
+  });
+}
+
+// Song `index` of the list, read again alone, as `answer` makes it.
+template <typename answer_of>
+std::string one_song(std::uint32_t index, answer_of answer) {
+  auto& kept = loaded();
+  if (!kept || !kept->songs || index >= kept->songs->size()) {
+    return refusal_json("there is no such song");
+  }
+  const song_row& row = (*kept->songs)[index];
+  if (!row.written) return refusal_json(row.file + " is not written");
+  return with_songs(*kept, [&](const song_source& source, page_files*) {
+    const std::optional<song> music = pick_song(source, index);
+    if (!music) return refusal_json(row.file + " could not be read again");
+    return answer(kept->names, row, *music);
+  });
+}
+
+std::string song_file(std::uint32_t index) {
+  return one_song(
+      index, [](const bank& names, const song_row& row, const song& music) {
+        std::string json = "{\"status\":\"written\",\"file\":";
+        append_json_string(json, row.file);
+        json += ",\"bytes\":\"" + base64(song_midi(names, row, music)) + "\"}";
+        return json;
+      });
+}
+
+std::string song_events(std::uint32_t index) {
+  return one_song(
+      index, [](const bank& names, const song_row& row, const song& music) {
+        return song_events_json(names, row.file, music);
+      });
+}
+
+std::string all_songs_zip() {
+  auto& kept = loaded();
+  if (!kept || !kept->songs) return refusal_json("the songs are not listed");
+  return with_songs(*kept, [&](const song_source& source, page_files*) {
+    const auto written =
+        std::count_if(kept->songs->begin(), kept->songs->end(),
+                      [](const song_row& row) { return row.written; });
+    std::string json =
+        "{\"status\":\"written\",\"count\":" + std::to_string(written) +
+        ",\"bytes\":\"";
+    json += base64(songs_zip(kept->names, source, *kept->songs));
+    return json + "\"}";
+  });
 }
 
 char* json_result(const std::string& json) {
@@ -572,6 +749,24 @@ VELQORA_WEB_EXPORT char* velqora_web_convert_folder(const std::uint8_t* request,
   const velqora::byte_span bytes(request,
                                  request == nullptr ? 0 : request_size);
   return velqora::web::json_result(velqora::web::convert_folder(bytes));
+}
+
+VELQORA_WEB_EXPORT char* velqora_web_songs(const std::uint8_t* parts,
+                                           std::size_t parts_size) {
+  const velqora::byte_span bytes(parts, parts == nullptr ? 0 : parts_size);
+  return velqora::web::json_result(velqora::web::songs(bytes));
+}
+
+VELQORA_WEB_EXPORT char* velqora_web_song_file(std::uint32_t index) {
+  return velqora::web::json_result(velqora::web::song_file(index));
+}
+
+VELQORA_WEB_EXPORT char* velqora_web_song_events(std::uint32_t index) {
+  return velqora::web::json_result(velqora::web::song_events(index));
+}
+
+VELQORA_WEB_EXPORT char* velqora_web_songs_zip() {
+  return velqora::web::json_result(velqora::web::all_songs_zip());
 }
 
 VELQORA_WEB_EXPORT void velqora_web_free(char* json) { std::free(json); }

@@ -1,0 +1,272 @@
+#include "web/web_songs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "writers/json_text.h"
+#include "writers/song_midi.h"
+#include "writers/song_zip.h"
+
+namespace velqora::web {
+namespace {
+
+std::string file_name_of(std::string_view name) {
+  return std::string(name) + ".mid";
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const char* outcome_word(song_entry::outcome what) {
+  switch (what) {
+    case song_entry::outcome::music:
+      return "music";
+    case song_entry::outcome::no_music:
+      return "no_music";
+    case song_entry::outcome::digital:
+      return "digital";
+    case song_entry::outcome::damaged:
+      return "damaged";
+  }
+  return "damaged";
+}
+
+// What the list says of a song it does not write.
+std::string unwritten_note(const song_row& row) {
+  if (row.written) return "";
+  switch (row.what) {
+    case song_entry::outcome::music:
+      return "an earlier song has this name";
+    case song_entry::outcome::no_music:
+      return "nothing for the MT-32";
+    case song_entry::outcome::digital:
+      return "a digital sound";
+    case song_entry::outcome::damaged:
+      return "damaged: " + row.reason;
+  }
+  return "";
+}
+
+class row_sink final : public song_sink {
+ public:
+  void take(song_entry&& entry) override {
+    song_row row;
+    row.file = file_name_of(entry.name);
+    row.name = std::move(entry.name);
+    row.source = std::move(entry.source);
+    row.what = entry.what;
+    row.reason = std::move(entry.reason);
+    row.written =
+        entry.what == song_entry::outcome::music &&
+        std::none_of(rows.begin(), rows.end(), [&](const song_row& earlier) {
+          return earlier.written && same_name(earlier.file, row.file);
+        });
+    if (entry.what == song_entry::outcome::music) {
+      song_summary summary = summarize_song(entry.music);
+      row.length_ms = summary.length_ms;
+      row.channels = std::move(summary.channels);
+      row.programs = std::move(summary.programs);
+    }
+    rows.push_back(std::move(row));
+  }
+
+  std::vector<song_row> rows;
+};
+
+class pick_sink final : public song_sink {
+ public:
+  explicit pick_sink(std::size_t index) : index_(index) {}
+
+  void take(song_entry&& entry) override {
+    if (seen_++ == index_ && entry.what == song_entry::outcome::music) {
+      picked = std::move(entry.music);
+    }
+  }
+
+  std::optional<song> picked;
+
+ private:
+  std::size_t index_;
+  std::size_t seen_ = 0;
+};
+
+class zip_sink final : public song_sink {
+ public:
+  zip_sink(const bank& names, const std::vector<song_row>& rows)
+      : names_(names), rows_(rows) {}
+
+  void take(song_entry&& entry) override {
+    const std::size_t index = seen_++;
+    if (index >= rows_.size() || !rows_[index].written ||
+        entry.what != song_entry::outcome::music) {
+      return;
+    }
+    const song_row& row = rows_[index];
+    zip.add(row.file, song_midi(names_, row, entry.music));
+  }
+
+  song_zip zip;
+
+ private:
+  const bank& names_;
+  const std::vector<song_row>& rows_;
+  std::size_t seen_ = 0;
+};
+
+void append_numbers(std::string& json, const std::vector<unsigned>& numbers) {
+  json += '[';
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (k > 0) json += ',';
+    json += std::to_string(numbers[k]);
+  }
+  json += ']';
+}
+
+// Microseconds as milliseconds, to three decimals at most: "1500.25".
+std::string milliseconds(std::uint64_t us) {
+  std::string text = std::to_string(us / 1000);
+  if (const std::uint64_t rest = us % 1000; rest != 0) {
+    std::string digits = std::to_string(rest);
+    digits.insert(0, 3 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    text += '.' + digits;
+  }
+  return text;
+}
+
+// Song ticks as times: the song's division and tempo map, followed in
+// order as the events come.
+class song_clock {
+ public:
+  explicit song_clock(const song& music)
+      : division_(std::max<std::uint16_t>(music.division, 1)),
+        tempo_(music.tempo) {}
+
+  std::uint64_t at(std::uint64_t tick) const {
+    const std::uint64_t ticks = tick - std::min(tick, base_tick_);
+    return base_us_ + ticks * tempo_ / division_;
+  }
+
+  void change_tempo(std::uint64_t tick, std::uint32_t tempo) {
+    base_us_ = at(tick);
+    base_tick_ = std::max(tick, base_tick_);
+    tempo_ = tempo;
+  }
+
+ private:
+  std::uint64_t division_;
+  std::uint64_t tempo_;
+  std::uint64_t base_tick_ = 0;
+  std::uint64_t base_us_ = 0;
+};
+
+std::string channel_json(std::uint8_t channel) {
+  return channel < 16 ? std::to_string(channel + 1) : "null";
+}
+
+}  // namespace
+
+void read_songs(const song_source& source, song_sink& sink) {
+  if (source.folder != nullptr) {
+    read_folder_songs(*source.folder, source.context, sink);
+  } else {
+    read_file_songs(source.file_name, source.file, source.context, sink);
+  }
+}
+
+std::vector<song_row> list_songs(const song_source& source) {
+  row_sink sink;
+  read_songs(source, sink);
+  return std::move(sink.rows);
+}
+
+std::string songs_json(const std::vector<song_row>& rows) {
+  std::string json = "{\"status\":\"listed\",\"songs\":[";
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const song_row& row = rows[k];
+    if (k > 0) json += ',';
+    json += "{\"file\":";
+    append_json_string(json, row.file);
+    json += ",\"source\":";
+    append_json_string(json, row.source);
+    json += ",\"outcome\":\"";
+    json += outcome_word(row.what);
+    json += "\",\"reason\":";
+    append_json_string(json, row.reason);
+    json += ",\"written\":";
+    json += row.written ? "true" : "false";
+    json += ",\"note\":";
+    append_json_string(json, unwritten_note(row));
+    json += ",\"length_ms\":" + std::to_string(row.length_ms);
+    json += ",\"length\":";
+    append_json_string(json, song_length_text(row.length_ms));
+    json += ",\"channels\":";
+    append_numbers(json, row.channels);
+    json += ",\"programs\":";
+    append_numbers(json, row.programs);
+    json += '}';
+  }
+  json += "]}";
+  return json;
+}
+
+std::optional<song> pick_song(const song_source& source, std::size_t index) {
+  pick_sink sink(index);
+  read_songs(source, sink);
+  return std::move(sink.picked);
+}
+
+std::string song_midi(const bank& names, const song_row& row,
+                      const song& music) {
+  return write_song_midi(names, music);  // PRE-MERGE
+}
+
+std::string song_events_json(const bank& names, std::string_view file,
+                             const song& music) {
+  std::string json = "{\"status\":\"written\",\"file\":";
+  append_json_string(json, file);
+  song_clock clock(music);
+  std::string events;
+  bool first = true;
+  for (const song_event& event : music.events) {
+    const auto bytes = music.bytes(event);
+    if (event.what == song_event::kind::tempo) {
+      if (bytes.size() == 3) {
+        clock.change_tempo(
+            event.tick, static_cast<std::uint32_t>(bytes[0] << 16 |
+                                                   bytes[1] << 8 | bytes[2]));
+      }
+      continue;
+    }
+    if (event.what == song_event::kind::marker || bytes.empty()) continue;
+    if (!first) events += ',';
+    first = false;
+    events += '[' + milliseconds(clock.at(event.tick));
+    for (const std::uint8_t b : bytes) events += ',' + std::to_string(b);
+    events += ']';
+  }
+  json += ",\"end_ms\":" + milliseconds(clock.at(music.end_tick));
+  json += ",\"parts\":[";
+  for (std::size_t p = 0; p < names.channels.parts.size(); ++p) {
+    if (p > 0) json += ',';
+    json += channel_json(names.channels.parts[p]);
+  }
+  json += "],\"rhythm\":" + channel_json(names.channels.rhythm);
+  json += ",\"events\":[" + events + "]}";
+  return json;
+}
+
+std::string songs_zip(const bank& names, const song_source& source,
+                      const std::vector<song_row>& rows) {
+  zip_sink sink(names, rows);
+  read_songs(source, sink);
+  return sink.zip.finish();
+}
+
+}  // namespace velqora::web
