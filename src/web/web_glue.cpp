@@ -56,6 +56,42 @@
 //     A request that does not parse is refused with the reason "the page's
 //     request is malformed". `options` is reserved, as for a file.
 //
+//   char* velqora_web_songs(const uint8_t* parts, size_t parts_size);
+//     The songs of the input last converted (the file, or the folder),
+//     read once, as `velqora --songs <input> <folder>` reads them:
+//       {"status": "listed", "songs": [{"file": the .mid's name as --songs
+//        writes it, "source": where it lies ("MUSIC.XMI, song 2"),
+//        "outcome": "music" | "no_music" | "digital" | "damaged",
+//        "reason": a damaged song's, "written": whether --songs writes it,
+//        "note": why not ("nothing for the MT-32", "a digital sound",
+//        "damaged: <reason>", "an earlier song has this name") or "",
+//        "length_ms", "length" ("m:ss"), "channels": [1..16],
+//        "programs": [1..128], in the order first selected}, ...]}
+//     (none when the input was refused or holds no song). Of a folder the
+//     readers may need parts the page has not read: then the result is a
+//     "need" as a folder's (survey false), every part missed, and the page
+//     calls again with them: u32 count, then each part as in a folder's
+//     request. The parts are kept with the input; a call without parts
+//     (parts_size 0) lists what is held.
+//
+//   char* velqora_web_song_file(uint32_t index);
+//     Song `index` of the list as a .mid, byte for byte the file --songs
+//     writes: {"status": "written", "file": its name, "bytes": base64}, or
+//     {"status": "refused", "error": why} for a song not written. Only that
+//     song is converted.
+//
+//   char* velqora_web_song_events(uint32_t index);
+//     Song `index` for playing: {"status": "written", "file", "end_ms",
+//     "parts": [the MIDI channel of parts 1 to 8, or null], "rhythm",
+//     "events": [[ms, byte, ...], ...]}: every channel and SysEx message of
+//     the song (a DT1 without data never among them) at its time from the
+//     song's start through the song's tempo map, to the microsecond;
+//     markers and tempo events left out.
+//
+//   char* velqora_web_songs_zip(void);
+//     Every written song's .mid, named as listed, in one .zip of stored
+//     files: {"status": "written", "count": N, "bytes": base64}.
+//
 //   void velqora_web_free(char* json);
 //
 // The JSON text:
