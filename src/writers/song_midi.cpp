@@ -2,7 +2,9 @@
 
 namespace velqora {
 
-std::string write_song_midi(const bank&, const song&) { return {}; }
+std::string write_song_midi(const bank&, std::string_view, const song&) {
+  return {};
+}
 
 song_summary summarize_song(const song&) { return {}; }
 

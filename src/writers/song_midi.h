@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/bank.h"
@@ -26,7 +27,8 @@ namespace velqora {
 // "Ch N" when the channel plays no program. Every event of the song stands
 // at the schedule's end plus its own tick. Without a set-up, the song
 // starts at tick 0.
-std::string write_song_midi(const bank& names, const song& music);
+std::string write_song_midi(const bank& names, std::string_view song_name,
+                            const song& music);
 
 // What a list says of a song.
 struct song_summary {
