@@ -77,6 +77,7 @@ std::vector<listed_song> list_input_songs(std::string_view first_argument) {
   if (!input) return {};
   song_lister lister;
   input->read(lister);
+  clear_if_all_silent(lister.songs());
   return std::move(lister.songs());
 }
 

@@ -47,7 +47,8 @@ class song_input {
 };
 
 // The songs of the input as a list, for the listing and the JSON file:
-// empty when it holds none or cannot be read for songs.
+// empty when it holds none (clear_if_all_silent) or cannot be read for
+// songs.
 std::vector<listed_song> list_input_songs(std::string_view first_argument);
 
 }  // namespace velqora

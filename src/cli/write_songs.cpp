@@ -227,6 +227,7 @@ int write_input_songs(std::string_view input, std::string_view folder,
   std::optional<song_input> songs_of = song_input::open(input);
   song_lister lister;
   if (songs_of) songs_of->read(lister);
+  clear_if_all_silent(lister.songs());
   const std::vector<listed_song>& songs = lister.songs();
 
   // After a bank's reading the console stands at the end of its line of

@@ -59,6 +59,14 @@ void song_lister::take(song_entry&& entry) {
   songs_.push_back(std::move(listed));
 }
 
+void clear_if_all_silent(std::vector<listed_song>& songs) {
+  if (std::all_of(songs.begin(), songs.end(), [](const listed_song& song) {
+        return song.what == song_entry::outcome::no_music;
+      })) {
+    songs.clear();
+  }
+}
+
 std::string unwritten_reason(const listed_song& song) {
   switch (song.what) {
     case song_entry::outcome::music:

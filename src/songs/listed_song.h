@@ -55,6 +55,12 @@ class song_lister final : public song_sink {
   std::vector<listed_song> songs_;
 };
 
+// An input whose songs all have no music (a set-up file's own sequence of
+// SysEx alone, a file of empty placeholders) has no songs to list or
+// write: their list is emptied. Any song with music, a digital sound or a
+// damaged song keeps them all.
+void clear_if_all_silent(std::vector<listed_song>& songs);
+
 // Whether two file names are the same in any case (ASCII letters): the
 // names of one folder on a file system that ignores case.
 bool same_file_name(std::string_view a, std::string_view b);
