@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "carriers/byte_order.h"
 #include "carriers/folder_search.h"
 #include "carriers/input_carrier.h"
 #include "carriers/riff_midi.h"
@@ -159,6 +160,7 @@ class folder_songs {
       const std::string* name;
       std::uint64_t size;
       bool xmidi;
+      std::uint64_t index_size;
     };
     std::vector<kind_of_file> kinds;
     for (const std::string& name : files_.names()) {
@@ -169,16 +171,16 @@ class folder_songs {
       const auto head = files_.read_part(name, 0, head_size);
       if (!head) continue;
       if (is_xmidi(*head)) {
-        kinds.push_back({&name, *size, true});
+        kinds.push_back({&name, *size, true, 0});
       } else if (looks_like_pak(*head, *size)) {
-        kinds.push_back({&name, *size, false});
+        kinds.push_back({&name, *size, false, index_size(*head, *size)});
       }
     }
     for (const kind_of_file& file : kinds) {
       if (file.xmidi) {
         read_xmidi_file(*file.name, file.size);
       } else {
-        read_archive(*file.name, file.size);
+        read_archive(*file.name, file.size, file.index_size);
       }
     }
   }
@@ -196,11 +198,21 @@ class folder_songs {
     read_xmidi_songs(file_name, *bytes, sourced);
   }
 
-  void read_archive(const std::string& name, std::uint64_t size) {
+  // The index stands before the first member, which the first entry
+  // names: only that much of an archive is read for it.
+  static std::uint64_t index_size(byte_span head, std::uint64_t size) {
+    std::uint64_t limit = std::min<std::uint64_t>(size, pak_index_limit);
+    if (head.size() < 4) return limit;
+    const std::uint64_t little = u32_at(head, 0);
+    const std::uint64_t big = big_endian_u32_at(head, 0);
+    const std::uint64_t first = little <= size ? little : big;
+    return first <= size ? std::min(limit, first) : limit;
+  }
+
+  void read_archive(const std::string& name, std::uint64_t size,
+                    std::uint64_t index_size) {
     const auto index_bytes =
-        files_.read_part(name, 0,
-                         static_cast<std::size_t>(
-                             std::min<std::uint64_t>(size, pak_index_limit)));
+        files_.read_part(name, 0, static_cast<std::size_t>(index_size));
     if (!index_bytes) return;
     const auto index = read_pak_index(*index_bytes, size);
     if (!std::holds_alternative<pak_index>(index)) return;
