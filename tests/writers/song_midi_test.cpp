@@ -3,8 +3,13 @@
 #include "writers/song_midi.h"
 
 #include <gtest/gtest.h>
+#ifdef VELQORA_TESTS_SMF
+#include <smf.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "recording_channels.h"
 #include "sample_bank.h"
 #include "writers/setup_midi.h"
+#include "writers/setup_schedule.h"
 
 namespace velqora {
 namespace {
@@ -238,6 +244,45 @@ TEST(SongMidi, PutsTheSetUpInFrontAtItsMilliseconds) {
     EXPECT_EQ(file.track_events[3], channel_10);
   }
 }
+
+#ifdef VELQORA_TESTS_SMF
+// libsmf, a real player's reader, times the file through its tempo map: the
+// set-up's messages leave at their milliseconds, the song starts at the
+// schedule's end and lasts as long as the song.
+TEST(SongMidi, APlayerTimesTheSetUpAndTheSongAsScheduled) {
+  const bank names = read_names(setup_script);
+  const setup_schedule schedule = schedule_setup(names);
+  const song music = sample_song(96);
+  const std::string mid = write_song_midi(names, "sound 001", music);
+  const std::unique_ptr<smf_t, void (*)(smf_t*)> smf(
+      smf_load_from_memory(mid.data(), static_cast<int>(mid.size())),
+      smf_delete);
+  ASSERT_NE(smf, nullptr);
+  EXPECT_EQ(smf->number_of_tracks, 4);
+  std::vector<double> sysex_seconds;
+  double first_note = -1;
+  double last = 0;
+  while (const smf_event_t* event = smf_get_next_event(smf.get())) {
+    last = std::max(last, event->time_seconds);
+    if (smf_event_is_sysex(event) && event->track_number == 1) {
+      sysex_seconds.push_back(event->time_seconds);
+    }
+    if ((event->midi_buffer[0] & 0xF0) == 0x90 && first_note < 0) {
+      first_note = event->time_seconds;
+    }
+  }
+  // The set-up's messages, then the song's one SysEx.
+  ASSERT_EQ(sysex_seconds.size(), schedule.messages.size() + 1);
+  for (std::size_t k = 0; k < schedule.messages.size(); ++k) {
+    EXPECT_NEAR(sysex_seconds[k], schedule.messages[k].time_ms / 1000.0, 1e-6)
+        << k;
+  }
+  const double start = schedule.end_ms / 1000.0;
+  EXPECT_NEAR(first_note, start, 1e-6);
+  // 6 ticks at 0.6 s a quarter, 6 at 0.5 s, 96 ticks a quarter.
+  EXPECT_NEAR(last, start + 6 * 0.6 / 96 + 6 * 0.5 / 96, 1e-6);
+}
+#endif
 
 TEST(SongMidi, WithoutASetUpStartsTheSongAtOnce) {
   const bank names = testing::power_on_bank("power-on");
