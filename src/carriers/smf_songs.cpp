@@ -38,7 +38,11 @@ class track_reader {
   track_music read() {
     while (at_ < events_.size() && !ended_) {
       std::uint32_t delta = 0;
-      if (!read_number(delta)) return finish("ends inside an event");
+      if (!read_number(delta)) {
+        return finish(at_ < events_.size()
+                          ? "has a delta time longer than 4 bytes"
+                          : "ends inside an event");
+      }
       tick_ += delta;
       if (auto fault = read_event()) return finish(*fault);
     }

@@ -106,17 +106,6 @@ std::variant<pak_index, carrier_refusal> index_of(byte_span file) {
 // The songs of each member that is a song file (an archive in an archive
 // is none), named after the member, the source led by the archive's name.
 void read_pak(std::string_view name, byte_span file,
-              const song_context& context, song_sink& sink);
-
-constexpr std::array<song_format, 5> song_formats = {{
-    {"Standard MIDI File", is_smf, read_smf},
-    {"RIFF MIDI file", is_riff, read_riff},
-    {"XMIDI file", is_xmi, read_xmi},
-    {"Sierra sound resource", is_sound, read_sound},
-    {"Westwood PAK archive", is_pak, read_pak},
-}};
-
-void read_pak(std::string_view name, byte_span file,
               const song_context& context, song_sink& sink) {
   const auto index = index_of(file);
   if (!std::holds_alternative<pak_index>(index)) return;
@@ -134,6 +123,14 @@ void read_pak(std::string_view name, byte_span file,
     format->read(member.name, bytes, context, sourced);
   }
 }
+
+constexpr std::array<song_format, 5> song_formats = {{
+    {"Standard MIDI File", is_smf, read_smf},
+    {"RIFF MIDI file", is_riff, read_riff},
+    {"XMIDI file", is_xmi, read_xmi},
+    {"Sierra sound resource", is_sound, read_sound},
+    {"Westwood PAK archive", is_pak, read_pak},
+}};
 
 std::string upper_case(std::string_view text) {
   std::string out(text);
