@@ -1,7 +1,6 @@
 #include "carriers/xmidi_song_events.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -193,9 +192,10 @@ class event_player {
   miles_mt32_driver driver_;
   std::uint64_t tick_ = 0;
   std::uint64_t strikes_ = 0;
-  // The note-off waiting for each channel and key, and all of them in the
-  // order they fall due.
-  std::array<std::optional<due_time>, 16 * 128> waiting_{};
+  // The note-off waiting for each channel and key (channel * 128 + key),
+  // and all of them in the order they fall due.
+  std::vector<std::optional<due_time>> waiting_ =
+      std::vector<std::optional<due_time>>(16 * 128);
   std::map<due_time, std::size_t> due_;
   std::optional<song_fault> fault_;
   bool ended_ = false;

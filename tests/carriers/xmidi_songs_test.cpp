@@ -117,8 +117,9 @@ TEST(XmidiSongs, ReadsTheSongsAfterADamagedOrEmptyOne) {
            "song\nnote 2 1 91 3C 40\nend-of-track 0\n");
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].what, song_entry::outcome::damaged);
-  EXPECT_EQ(entries[0].reason.rfind("ends inside an event at offset 0x", 0), 0u)
-      << entries[0].reason;
+  // Past the FORM XDIR (22 bytes), the CAT and FORM headers and the EVNT
+  // header.
+  EXPECT_EQ(entries[0].reason, "ends inside an event at offset 0x36");
   EXPECT_EQ(entries[1].what, song_entry::outcome::no_music);
   EXPECT_TRUE(entries[1].music.events.empty());
   EXPECT_EQ(entries[2].what, song_entry::outcome::music);
