@@ -9,7 +9,12 @@ namespace velqora {
 namespace {
 
 constexpr std::uint8_t rhythm_channel = 9;
+constexpr std::uint8_t modulation_wheel = 1;
+constexpr std::uint8_t main_volume = 7;
+constexpr std::uint8_t pan_position = 10;
+constexpr std::uint8_t expression_pedal = 11;
 constexpr std::uint8_t sustain_pedal = 64;
+constexpr std::uint8_t reset_all_controllers = 121;
 constexpr std::uint8_t all_notes_off = 123;
 constexpr std::uint8_t rhythm_key_timbre = 58;
 constexpr std::uint8_t patch_reverb = 59;
@@ -36,13 +41,15 @@ constexpr std::uint32_t reverb_mode_byte = 1;
 constexpr std::uint8_t timbre_group_a = 0;
 constexpr std::uint8_t timbre_group_b = 1;
 
+constexpr std::uint8_t pedal(bool down) { return down ? 0x7F : 0; }
+
 }  // namespace
 
 miles_mt32_driver::miles_mt32_driver(byte_span file, song& out)
     : file_(file), out_(out) {
   std::iota(map_.begin(), map_.end(), std::uint8_t{0});
   for (std::size_t i = 0; i < power_on_programs.size(); ++i) {
-    channels_[i + 1].program = power_on_programs[i];
+    channels_[i + 1].now.program = power_on_programs[i];
   }
   queues_.start_song();
 }
@@ -67,6 +74,11 @@ void miles_mt32_driver::send(std::uint64_t tick, std::uint8_t status,
     case 0xD0:
       out_.add_channel(tick, sent, first);
       return;
+    case 0xE0:
+      channels_[output].now.bend_low = first;
+      channels_[output].now.bend_high = second;
+      out_.add_channel(tick, sent, first, second);
+      return;
     default:
       out_.add_channel(tick, sent, first, second);
       return;
@@ -79,7 +91,7 @@ void miles_mt32_driver::control(std::uint64_t tick, std::uint8_t output,
   channel_state& channel = channels_[output];
   switch (number) {
     case select_patch_bank:
-      channel.patch_bank = value;
+      channel.now.patch_bank = value;
       return;
     case lock_channel:
       if (value >= 64) {
@@ -94,7 +106,7 @@ void miles_mt32_driver::control(std::uint64_t tick, std::uint8_t output,
     case patch_reverb:
     case patch_bender_range:
       write(tick,
-            patch_memory + channel.program * patch_entry_size +
+            patch_memory + channel.now.program * patch_entry_size +
                 (number == patch_reverb ? patch_reverb_byte
                                         : patch_bender_range_byte),
             value);
@@ -102,7 +114,7 @@ void miles_mt32_driver::control(std::uint64_t tick, std::uint8_t output,
       // again.
       if (output != rhythm_channel) {
         out_.add_channel(tick, static_cast<std::uint8_t>(0xC0 | output),
-                         channel.program);
+                         channel.now.program);
       }
       return;
     case rhythm_key_timbre:
@@ -125,7 +137,38 @@ void miles_mt32_driver::control(std::uint64_t tick, std::uint8_t output,
   if (number >= first_driver_controller && number <= last_driver_controller) {
     return;
   }
-  if (number == sustain_pedal) channel.sustain = value >= 64;
+  pass_control(tick, output, number, value);
+}
+
+void miles_mt32_driver::pass_control(std::uint64_t tick, std::uint8_t output,
+                                     std::uint8_t number, std::uint8_t value) {
+  settings& now = channels_[output].now;
+  switch (number) {
+    case modulation_wheel:
+      now.modulation = value;
+      break;
+    case main_volume:
+      now.volume = value;
+      break;
+    case pan_position:
+      now.pan = value;
+      break;
+    case expression_pedal:
+      now.expression = value;
+      break;
+    case sustain_pedal:
+      now.sustain = value >= 64;
+      break;
+    case reset_all_controllers:
+      now.modulation = 0;
+      now.expression = 0x7F;
+      now.sustain = false;
+      now.bend_low = 0;
+      now.bend_high = 0x40;
+      break;
+    default:
+      break;
+  }
   out_.add_channel(tick, static_cast<std::uint8_t>(0xB0 | output), number,
                    value);
 }
@@ -133,14 +176,14 @@ void miles_mt32_driver::control(std::uint64_t tick, std::uint8_t output,
 void miles_mt32_driver::change_program(std::uint64_t tick, std::uint8_t output,
                                        std::uint8_t program) {
   channel_state& channel = channels_[output];
-  if (patch_banks_[program] != channel.patch_bank) {
-    patch_banks_[program] = channel.patch_bank;
+  if (patch_banks_[program] != channel.now.patch_bank) {
+    patch_banks_[program] = channel.now.patch_bank;
     const std::array<std::uint8_t, 2> timbre = {
         program < 64 ? timbre_group_a : timbre_group_b,
         static_cast<std::uint8_t>(program % 64)};
     write(tick, patch_memory + program * patch_entry_size, timbre);
   }
-  channel.program = program;
+  channel.now.program = program;
   if (output == rhythm_channel) return;
   out_.add_channel(tick, static_cast<std::uint8_t>(0xC0 | output), program);
 }
@@ -155,6 +198,7 @@ void miles_mt32_driver::lock(std::uint64_t tick, std::uint8_t data) {
   channel_state& channel = channels_[static_cast<std::size_t>(seized)];
   channel.locked = true;
   channel.locked_for = data;
+  channel.at_lock = channel.now;
   map_[data] = static_cast<std::uint8_t>(seized);
 }
 
@@ -164,13 +208,35 @@ void miles_mt32_driver::unlock(std::uint64_t tick, std::uint8_t output) {
   stop_notes(tick, output);
   channel.locked = false;
   map_[channel.locked_for] = channel.locked_for;
+  const settings was = channel.at_lock;
+  const settings now = channel.now;
+  const std::array<std::array<std::uint8_t, 3>, 5> controls = {{
+      {main_volume, was.volume, now.volume},
+      {modulation_wheel, was.modulation, now.modulation},
+      {pan_position, was.pan, now.pan},
+      {expression_pedal, was.expression, now.expression},
+      {sustain_pedal, pedal(was.sustain), pedal(now.sustain)},
+  }};
+  for (const auto& [number, value, current] : controls) {
+    if (value != current) pass_control(tick, output, number, value);
+  }
+  channel.now.patch_bank = was.patch_bank;
+  if (was.program != now.program || was.patch_bank != now.patch_bank) {
+    change_program(tick, output, was.program);
+  }
+  if (was.bend_low != now.bend_low || was.bend_high != now.bend_high) {
+    channel.now.bend_low = was.bend_low;
+    channel.now.bend_high = was.bend_high;
+    out_.add_channel(tick, static_cast<std::uint8_t>(0xE0 | output),
+                     was.bend_low, was.bend_high);
+  }
 }
 
 void miles_mt32_driver::stop_notes(std::uint64_t tick, std::uint8_t output) {
   channel_state& channel = channels_[output];
   const auto status = static_cast<std::uint8_t>(0xB0 | output);
-  if (channel.sustain) out_.add_channel(tick, status, sustain_pedal, 0);
-  channel.sustain = false;
+  if (channel.now.sustain) out_.add_channel(tick, status, sustain_pedal, 0);
+  channel.now.sustain = false;
   if (channel.sounding > 0) out_.add_channel(tick, status, all_notes_off, 0);
   channel.sounding = 0;
   channel.sounding_keys = {};

@@ -21,7 +21,9 @@ namespace velqora {
 //   leaving channels protected from locking (111) to the last. Below 64 on
 //   a locked channel releases it. Seized or released, a channel's sounding
 //   notes are ended first, with sustain off and all notes off, so that no
-//   note of the channel's former player hangs.
+//   note of the channel's former player hangs; released, it gets back the
+//   volume, modulation, pan, expression, sustain, patch bank, program and
+//   pitch bend it had when seized.
 // - Patch bank select (114) takes effect at the channel's next program
 //   change: a patch last set up for another bank (every patch starts as bank
 //   0) is first pointed at the built-in timbre p mod 64, group A for p below
@@ -50,12 +52,25 @@ class miles_mt32_driver {
  private:
   static constexpr std::size_t channel_count = 16;
 
-  struct channel_state {
+  // What a channel plays with, as the driver last sent it: what a lock
+  // saves and its release sends back.
+  struct settings {
     std::uint8_t program = 0;
     std::uint8_t patch_bank = 0;
+    std::uint8_t volume = 0x7F;
+    std::uint8_t modulation = 0;
+    std::uint8_t pan = 0x40;
+    std::uint8_t expression = 0x7F;
+    bool sustain = false;
+    std::uint8_t bend_low = 0;
+    std::uint8_t bend_high = 0x40;
+  };
+
+  struct channel_state {
+    settings now;
+    settings at_lock;
     bool locked = false;
     bool lock_protected = false;
-    bool sustain = false;
     std::uint8_t locked_for = 0;  // the data channel a lock moved here
     unsigned sounding = 0;
     std::array<std::uint8_t, 128> sounding_keys{};
@@ -68,6 +83,9 @@ class miles_mt32_driver {
   void lock(std::uint64_t tick, std::uint8_t data);
   void unlock(std::uint64_t tick, std::uint8_t output);
   void stop_notes(std::uint64_t tick, std::uint8_t output);
+  // Sends a controller the driver passes, and keeps its setting.
+  void pass_control(std::uint64_t tick, std::uint8_t output,
+                    std::uint8_t number, std::uint8_t value);
   int find_lock_channel(bool protected_too) const;
   void note(std::uint8_t output, std::uint8_t key, bool on);
   // A DT1 write to `address`, the MT-32's 7-bit address as one number

@@ -177,6 +177,12 @@ const play_case play_cases[] = {
      "note 0 1 9A 42 50\nend-of-track 100\n",
      "0 98 3C 40\n0 97 40 50\n0 96 41 50\n0 B7 7B 00\n0 9A 42 50\n"
      "1 8A 40 00\n1 86 41 00\n1 8A 42 00\n100 88 3C 00\nend 100"},
+    {"a released channel gets back the settings it had when seized",
+     "delta 0 BA 6E 7F\ndelta 0 BA 07 50\ndelta 0 CA 10\ndelta 0 EA 00 50\n"
+     "delta 0 BA 0A 20\ndelta 0 BA 6E 00\nnote 0 1 91 3C 40\n"
+     "end-of-track 1\n",
+     "0 B8 07 50\n0 C8 10\n0 E8 00 50\n0 B8 0A 20\n0 B8 07 7F\n"
+     "0 B8 0A 40\n0 C8 7A\n0 E8 00 40\n0 91 3C 40\n1 81 3C 00\nend 1"},
     {"a channel protected from locking is seized only when no other is free",
      "delta 0 B8 6F 7F\ndelta 0 BA 6E 7F\nnote 0 1 9A 40 50\n"
      "delta 0 B1 6E 7F\ndelta 0 B2 6E 7F\ndelta 0 B3 6E 7F\n"
