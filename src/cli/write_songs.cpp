@@ -178,7 +178,7 @@ std::optional<std::string> existing_file(
     if (!song.written()) continue;
     std::error_code error;
     const std::string path = path_in(folder, song.file);
-    if (std::filesystem::exists(native_path(path), error) || error) {
+    if (std::filesystem::exists(native_path(path), error)) {
       return path;
     }
   }
@@ -269,14 +269,14 @@ int write_input_songs(std::string_view input, std::string_view folder,
                "\" already exists: no song was written.\nAborting...\n");
     return exit_failed;
   }
+  out.print(console_break);
+  out.log("\n");
+  say_naming(out, "Writing songs into \"", folder, "\"...\n\n");
+  // A run that writes no file makes no folder.
   const bool any_written =
       std::any_of(songs.begin(), songs.end(),
                   [](const listed_song& song) { return song.written(); });
   if (any_written && !make_folder(folder, out)) return exit_failed;
-
-  out.print(console_break);
-  out.log("\n");
-  say_naming(out, "Writing songs into \"", folder, "\"...\n\n");
   song_writer writer(*names, folder, columns_of(songs), out);
   songs_of->read(writer);
   if (writer.stopped()) return exit_failed;
