@@ -153,43 +153,48 @@ std::variant<std::vector<track>, std::string, no_track_list> read_track_list(
   return tracks;
 }
 
-// The MT-32 channels of a track's channels (by their header's number), as
-// the interpreter maps them: the rhythm channel stays on 9, a channel
-// marked "do not remap" keeps its number, and the others take the highest
-// free channels of 1 to 8 in their order; a channel left without one is
-// not heard.
-std::vector<std::optional<std::uint8_t>> remapped(
+// The MT-32 channel each song channel plays on, as the interpreter maps a
+// track's channels (numbers and flags in track order): the rhythm channel
+// stays on 9, a channel marked "do not remap" keeps its number, and the
+// others take the highest free channels of 1 to 8, so that n of them land
+// on 9 - n ... 8 in their order; a channel marked "do not map" or "start
+// muted", or one left without a free channel, is not heard. A channel
+// number the track gives twice is mapped once.
+std::array<std::optional<std::uint8_t>, 16> channel_map(
     const std::vector<std::pair<std::uint8_t, std::uint8_t>>& numbers_flags) {
+  constexpr std::uint8_t do_not_map = 0x1;
+  constexpr std::uint8_t do_not_remap = 0x2;
+  constexpr std::uint8_t start_muted = 0x4;
+  std::array<std::optional<std::uint8_t>, 16> map{};
+  std::array<bool, 16> seen{};
   std::array<bool, 16> taken{};
+  std::vector<std::uint8_t> others;
   for (const auto& [number, flags] : numbers_flags) {
-    if (flags & 0x2) taken[number] = true;
+    if (seen[number]) continue;
+    seen[number] = true;
+    if (number == control_channel || (flags & (do_not_map | start_muted))) {
+      continue;
+    }
+    if (number == rhythm_channel || (flags & do_not_remap)) {
+      map[number] = number;
+      taken[number] = true;
+    } else {
+      others.push_back(number);
+    }
   }
   std::vector<std::uint8_t> free_channels;
   for (std::uint8_t c = 1; c <= 8; ++c) {
     if (!taken[c]) free_channels.push_back(c);
   }
-  std::size_t others = 0;
-  for (const auto& [number, flags] : numbers_flags) {
-    if (!(flags & 0x2) && number != rhythm_channel &&
-        number != control_channel) {
-      ++others;
+  const std::size_t first = free_channels.size() > others.size()
+                                ? free_channels.size() - others.size()
+                                : 0;
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    if (first + i < free_channels.size()) {
+      map[others[i]] = free_channels[first + i];
     }
   }
-  const std::size_t first =
-      free_channels.size() > others ? free_channels.size() - others : 0;
-  std::vector<std::optional<std::uint8_t>> out;
-  std::size_t next = first;
-  for (const auto& [number, flags] : numbers_flags) {
-    if (number == rhythm_channel || number == control_channel ||
-        (flags & 0x2)) {
-      out.emplace_back(number);
-    } else if (next < free_channels.size()) {
-      out.emplace_back(free_channels[next++]);
-    } else {
-      out.emplace_back(std::nullopt);
-    }
-  }
-  return out;
+  return map;
 }
 
 song_entry play_tracks(const std::vector<track>& tracks,
@@ -217,7 +222,7 @@ song_entry play_tracks(const std::vector<track>& tracks,
     numbers_flags.emplace_back(c.data[0] & 0x0F, c.data[0] >> 4);
     cursors.emplace_back(c.data.subspan(2));
   }
-  const auto channels = remapped(numbers_flags);
+  const auto channels = channel_map(numbers_flags);
 
   song music = fresh_song();
   sci_mt32_driver driver(context, music);
@@ -245,7 +250,7 @@ song_entry play_tracks(const std::vector<track>& tracks,
     if (event.what == sci_event::kind::sysex) {
       driver.play_sysex(event);
     } else {
-      driver.play(event, channels[*due]);
+      driver.play(event, channels[event.status & 0x0F]);
     }
     if (!advance(*due)) return damaged(fault);
   }

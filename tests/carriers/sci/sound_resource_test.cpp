@@ -155,6 +155,20 @@ const sound_case cases[] = {
      "sound-channel 02 01 00 92 3C 40 00 FC\n"
      "sound-channel 05 01 00 95 3C 40 00 FC\n",
      "0: 91 3C 40\n0: 97 3C 40\n0: 98 3C 40\nend 0"},
+    {"tracks: channels marked do-not-map or start-muted are not heard",
+     "layout=tracks",
+     "sound-track 0C\n"
+     "sound-channel 11 01 00 91 3C 40 00 FC\n"
+     "sound-channel 42 01 00 92 3C 40 00 FC\n"
+     "sound-channel 03 01 00 93 3C 40 00 FC\n",
+     "0: 98 3C 40\nend 0"},
+    {"tracks: a channel number given twice is one MT-32 channel",
+     "layout=tracks",
+     "sound-track 0C\n"
+     "sound-channel 02 01 00 92 3C 40 00 FC\n"
+     "sound-channel 04 01 00 94 3C 40 00 FC\n"
+     "sound-channel 02 01 05 92 40 40 00 FC\n",
+     "0: 97 3C 40\n0: 98 3C 40\n5: 97 40 40\nend 5"},
     {"tracks: F8 delays, running status per channel, merged by time",
      "layout=tracks",
      "sound-track 0C\n"
