@@ -1,5 +1,6 @@
 #include "carriers/sci/game_sounds.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -184,8 +185,13 @@ bool read_game_sounds(game_files& files, const song_context& context,
     }
   }
   bool has_loose = false;
+  // A name alone, with any sound header, tells which files to look into.
+  constexpr std::array<std::uint8_t, 2> any_header = {0x84, 0x00};
   for (const std::string& name : files.names()) {
-    if (name.find('/') != std::string::npos) continue;
+    if (name.find('/') != std::string::npos ||
+        !sound_file_number(name, any_header)) {
+      continue;
+    }
     const auto head = files.read_part(name, 0, 2);
     if (!head) continue;
     const auto size = files.size(name);

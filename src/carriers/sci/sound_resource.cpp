@@ -142,6 +142,9 @@ std::variant<std::vector<track>, std::string, no_track_list> read_track_list(
   for (track& t : tracks) {
     for (track_channel& channel : t.channels) {
       const auto [offset, size] = places[place++];
+      // A digital track's entry holds the sound's priority, not a channel;
+      // an empty channel is passed over, as the interpreter does.
+      if (t.device == digital_device || size == 0) continue;
       if (offset < at) return no_track_list{};
       if (offset + size > data.size()) {
         return "a channel of the track for device " + hex_byte(t.device) +
@@ -215,7 +218,7 @@ song_entry play_tracks(const std::vector<track>& tracks,
   std::vector<std::pair<std::uint8_t, std::uint8_t>> numbers_flags;
   std::vector<sci_event_cursor> cursors;
   for (const track_channel& c : mt32->channels) {
-    if (!c.data.empty() && c.data[0] == digital_channel) continue;
+    if (c.data.empty() || c.data[0] == digital_channel) continue;
     if (c.data.size() < 2) {
       return damaged("a channel of the MT-32 track ends inside its header");
     }

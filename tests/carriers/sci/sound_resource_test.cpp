@@ -191,6 +191,10 @@ const sound_case cases[] = {
      "sound-track 0C\nsound-channel FE 00 01 02 03\n", "digital"},
     {"tracks: a digital track alone", "layout=tracks",
      "sound-track F0\nsound-channel FE 00 01 02 03\n", "digital"},
+    {"tracks: an empty channel beside the music", "layout=tracks",
+     "sound-track 0C\nsound-channel\n"
+     "sound-channel 01 01 00 91 3C 40 00 FC\n",
+     "0: 98 3C 40\nend 0"},
     {"sci0: events without an end marker", "",
      sci0_header("00", {{1, "01 01"}}) + "sound-events 00 91 3C 40 05",
      "damaged: the events end without an end marker (FC)"},
@@ -244,6 +248,16 @@ TEST(ReadSoundResource, ReportsATrackListPointingPastTheEnd) {
   EXPECT_EQ(outcome_of(entry),
             "damaged: a channel of the track for device 0C runs past the end "
             "of the data");
+}
+
+TEST(ReadSoundResource, PassesOverThePriorityTrack) {
+  // F0 with its priority entry (no channel behind it), then the MT-32's
+  // track of one channel at 0x11.
+  const std::vector<std::uint8_t> data = {
+      0xF0, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x0C,
+      0x00, 0x00, 0x11, 0x00, 0x08, 0x00, 0xFF, 0xFF, 0x01,
+      0x01, 0x00, 0x91, 0x3C, 0x40, 0x00, 0xFC};
+  EXPECT_EQ(outcome_of(read_sound_resource(data, {})), "0: 98 3C 40\nend 0");
 }
 
 TEST(SoundFileNumber, TakesBothNamingsWithASoundHeader) {
