@@ -13,6 +13,7 @@ constexpr std::uint8_t control_channel = 15;
 constexpr std::uint8_t rhythm_channel = 9;
 constexpr std::uint8_t loop_program = 127;
 constexpr std::uint8_t reverb_controller = 0x50;
+constexpr std::uint8_t mute_controller = 0x4E;
 constexpr std::size_t reverb_entries = 11;
 
 // SCI's own controllers, which steer the interpreter and never reach the
@@ -128,7 +129,11 @@ void sci_mt32_driver::play(const sci_event& event,
     }
     return;
   }
-  if (!channel || kind == 0xA0 || kind == 0xD0) return;
+  if (kind == 0xB0 && event.first == mute_controller && mutes_) {
+    muted_[song_channel] = event.second != 0;
+    return;
+  }
+  if (!channel || muted_[song_channel] || kind == 0xA0 || kind == 0xD0) return;
   if (kind == 0xB0 && is_sci_controller(event.first)) return;
   const auto status = static_cast<std::uint8_t>(kind | *channel);
   if (kind == 0xC0) {

@@ -47,8 +47,10 @@ class sci_event_cursor {
 // turned into a reverb write from the game's table.
 class sci_mt32_driver {
  public:
-  sci_mt32_driver(const song_context& context, song& out)
-      : context_(context), out_(out) {}
+  // `mutes`: controller 4E mutes (value above 0) and unmutes a channel, as
+  // from SCI1 on; in SCI0 it sets the velocity, which the driver ignores.
+  sci_mt32_driver(const song_context& context, song& out, bool mutes)
+      : context_(context), out_(out), mutes_(mutes) {}
 
   // Plays a channel event of song channel `status & 0x0F` on MT-32 channel
   // `channel`, or only its SCI meaning when `channel` is nothing.
@@ -64,8 +66,10 @@ class sci_mt32_driver {
   song& out_;
   std::array<int, 16> program_{-1, -1, -1, -1, -1, -1, -1, -1,
                                -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<bool, 16> muted_{};
   int reverb_ = -1;
   bool looped_ = false;
+  bool mutes_ = false;
 };
 
 // The DT1 message to the MT-32 (device 10) of `data` at 10 `mid` `low`.

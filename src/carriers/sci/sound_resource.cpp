@@ -78,7 +78,7 @@ std::variant<song_entry, std::string> play_sci0(byte_span data,
 
   song music = fresh_song();
   music.add_sysex(0, mt32_system_write(0x00, 0x0D, parts));
-  sci_mt32_driver driver(context, music);
+  sci_mt32_driver driver(context, music, false);
   sci_event_cursor cursor(data.subspan(header));
   std::string fault;
   for (;;) {
@@ -228,7 +228,7 @@ song_entry play_tracks(const std::vector<track>& tracks,
   const auto channels = channel_map(numbers_flags);
 
   song music = fresh_song();
-  sci_mt32_driver driver(context, music);
+  sci_mt32_driver driver(context, music, true);
   std::vector<std::optional<sci_event>> pending(cursors.size());
   std::string fault;
   const auto advance = [&](std::size_t i) {

@@ -175,6 +175,11 @@ const sound_case cases[] = {
      "sound-channel 01 01 F8 0A 91 3C 40 05 3C 00 00 FC\n"
      "sound-channel 02 01 F8 0A 92 30 40 05 30 00 00 FC\n",
      "250: 97 3C 40\n250: 98 30 40\n255: 97 3C 00\n255: 98 30 00\nend 255"},
+    {"tracks: controller 4E mutes and unmutes its channel", "layout=tracks",
+     "sound-track 0C\n"
+     "sound-channel 01 01 00 B1 4E 01 00 91 3C 40 05 B1 4E 00 00 91 3E 40 "
+     "00 FC\n",
+     "5: 98 3E 40\nend 5"},
     {"tracks: the reverb controller without a reverb table sends nothing",
      "layout=tracks",
      "sound-track 0C\n"
