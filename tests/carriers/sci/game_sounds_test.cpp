@@ -161,5 +161,23 @@ TEST(ReadGameSounds, ReadsAHundredFillerSongs) {
   EXPECT_EQ(entries.back().name, "sound 120");
 }
 
+TEST(ReadGameSounds, ReadsFillerSongsOfEachLayout) {
+  const std::pair<std::string, std::string> games[] = {
+      {"game sci0\nsounds 3 layout=sci0-early\n", "(LZW)"},
+      {"game sci11\nsounds 3\n", "(DCL)"},
+      {"game sci2\nsounds 3 first=200\n", "(STACpack)"},
+  };
+  for (const auto& [script, method] : games) {
+    const auto entries = sounds_of(compiled_folder(script));
+    ASSERT_EQ(entries.size(), 3u) << script;
+    for (const song_entry& entry : entries) {
+      EXPECT_EQ(entry.what, song_entry::outcome::music)
+          << script << entry.reason;
+      EXPECT_TRUE(entry.source.ends_with(method)) << entry.source;
+      EXPECT_GT(entry.music.events.size(), 500u) << script;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velqora
