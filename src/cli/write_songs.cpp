@@ -37,9 +37,17 @@ bank power_on_bank() {
   return read_bank(byte_span(), "", silent, reading_rule::device);
 }
 
+// The characters of UTF-8 text, as a terminal lines them up.
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
+  const std::size_t count = characters(text);
+  if (count < width) out.append(width - count, ' ');
   return out;
 }
 
@@ -72,7 +80,7 @@ song_columns columns_of(const std::vector<listed_song>& songs) {
   for (const listed_song& song : songs) {
     // A damaged song, or one whose name is taken, is a warning, not a line.
     if (song.what == song_entry::outcome::damaged || song.name_taken) continue;
-    columns.file = std::max(columns.file, song.file.size());
+    columns.file = std::max(columns.file, characters(song.file));
     if (song.written()) {
       columns.length =
           std::max(columns.length, song_length_text(song.length_ms).size());
@@ -91,38 +99,27 @@ class song_writer final : public song_sink {
 
   void take(song_entry&& entry) override {
     if (stopped_) return;
-    listed_song listed;
-    listed.file = song_file_name(entry.name);
-    listed.source = entry.source;
-    listed.what = entry.what;
-    listed.reason = entry.reason;
-    listed.name_taken =
-        std::any_of(files_.begin(), files_.end(), [&](const std::string& file) {
-          return same_file_name(file, listed.file);
-        });
+    const listed_song& listed = lister_.list(entry);
     if (listed.what == song_entry::outcome::damaged) {
       out_.error("warning: " + listed.file + ": " + listed.reason +
                  ": not written\n");
       failed_ = true;
       return;
     }
+    if (listed.name_taken) {
+      out_.error("warning: " + listed.file + ": " + listed.source + ": " +
+                 unwritten_reason(listed) + ": not written\n");
+      failed_ = true;
+      return;
+    }
     std::string line = padded(listed.file, columns_.file) + "  ";
     if (!listed.written()) {
-      if (listed.name_taken) {
-        out_.error("warning: " + listed.file + ": " + listed.source + ": " +
-                   unwritten_reason(listed) + ": not written\n");
-        failed_ = true;
-        return;
-      }
       out_.say(line + std::string(columns_.length, ' ') + "  " + listed.source +
                ": " + unwritten_reason(listed) + ": not written\n");
       return;
     }
-    files_.push_back(listed.file);
-    line +=
-        right_aligned(song_length_text(summarize_song(entry.music).length_ms),
-                      columns_.length) +
-        "  " + listed.source;
+    line += right_aligned(song_length_text(listed.length_ms), columns_.length) +
+            "  " + listed.source;
     if (!write_file(listed.file,
                     write_song_midi(names_, entry.name, entry.music))) {
       stopped_ = true;
@@ -164,8 +161,9 @@ class song_writer final : public song_sink {
   std::string folder_;
   song_columns columns_;
   console_log& out_;
-  // The files written so far.
-  std::vector<std::string> files_;
+  // The songs read so far, which judges a song's name taken as the first
+  // reading did.
+  song_lister lister_;
   std::size_t written_ = 0;
   bool failed_ = false;
   bool stopped_ = false;

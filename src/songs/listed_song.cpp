@@ -40,12 +40,12 @@ bool same_file_name(std::string_view a, std::string_view b) {
                     [](char x, char y) { return folded(x) == folded(y); });
 }
 
-void song_lister::take(song_entry&& entry) {
+const listed_song& song_lister::list(const song_entry& entry) {
   listed_song listed;
   listed.file = song_file_name(entry.name);
-  listed.source = std::move(entry.source);
+  listed.source = entry.source;
   listed.what = entry.what;
-  listed.reason = std::move(entry.reason);
+  listed.reason = entry.reason;
   listed.name_taken =
       std::any_of(songs_.begin(), songs_.end(), [&](const listed_song& other) {
         return other.written() && same_file_name(other.file, listed.file);
@@ -57,6 +57,7 @@ void song_lister::take(song_entry&& entry) {
     listed.programs = std::move(summary.programs);
   }
   songs_.push_back(std::move(listed));
+  return songs_.back();
 }
 
 void clear_if_all_silent(std::vector<listed_song>& songs) {

@@ -47,7 +47,9 @@ std::string song_file_name(std::string_view name);
 // the JSON file and the page all name and judge the songs so.
 class song_lister final : public song_sink {
  public:
-  void take(song_entry&& entry) override;
+  void take(song_entry&& entry) override { list(entry); }
+  // The same for a song its caller keeps: what the list says of it.
+  const listed_song& list(const song_entry& entry);
 
   std::vector<listed_song>& songs() { return songs_; }
 
