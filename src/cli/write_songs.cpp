@@ -1,13 +1,18 @@
 #include "cli/write_songs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include "bank/read_bank.h"
 #include "cli/file_names.h"
@@ -194,12 +199,16 @@ bool make_folder(std::string_view folder, console_log& out) {
                      "\": it is a file, not a folder\n");
     return false;
   }
-  if (!std::filesystem::create_directory(native_path(folder), error) || error) {
-    out.error_naming(
-        "Cannot create \"", folder,
-        "\": " +
-            (error ? error.message() : std::string("it could not be made")) +
-            "\n");
+  // The C library's call, so that the reason is in the words of every other
+  // failure the program reports (strerror), on every system.
+#ifdef _WIN32
+  const bool made = _wmkdir(wide_text(folder).c_str()) == 0;
+#else
+  const bool made = mkdir(std::string(folder).c_str(), 0777) == 0;
+#endif
+  if (!made) {
+    out.error_naming("Cannot create \"", folder,
+                     "\": " + system_reason() + "\n");
     return false;
   }
   return true;
