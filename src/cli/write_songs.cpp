@@ -239,7 +239,7 @@ int write_input_songs(std::string_view input, std::string_view folder,
 
   // After a bank's reading the console stands at the end of its line of
   // dots; after a refusal or a note, at the start of a line.
-  std::string console_break = "\n\n";
+  std::string_view console_break = "\n\n";
   if (names) {
     out.release_console();
     out.release_log();
@@ -293,10 +293,12 @@ int write_input_songs(std::string_view input, std::string_view folder,
     out.say("\nNo song was written.\n\nDONE!\n");
     return exit_failed;
   }
-  say_naming(out,
-             "\n" + std::to_string(count) + (count == 1 ? " song" : " songs") +
-                 " written into \"",
-             folder, "\".\n\nDONE!\n");
+  // Built by appending: GCC 12 at -O3 warns, wrongly, of a short literal
+  // put in front of a string.
+  std::string summary = "\n";
+  summary += std::to_string(count);
+  summary += count == 1 ? " song written into \"" : " songs written into \"";
+  say_naming(out, summary, folder, "\".\n\nDONE!\n");
   return writer.failed() ? exit_failed : exit_written;
 }
 

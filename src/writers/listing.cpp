@@ -54,7 +54,8 @@ std::string number_runs(std::vector<unsigned> numbers) {
     if (!text.empty()) text += ", ";
     text += std::to_string(numbers[k]);
     if (last >= k + 2) {
-      text += "-" + std::to_string(numbers[last]);
+      text += '-';
+      text += std::to_string(numbers[last]);
       k = last + 1;
     } else {
       ++k;
@@ -122,7 +123,10 @@ std::string bank_listing(const bank& names) {
     }
   }
   if (!any) text += "(no rhythm key has a name)\n";
-  if (!names.songs.empty()) text += "\n" + song_table(names.songs);
+  if (!names.songs.empty()) {
+    text += '\n';
+    text += song_table(names.songs);
+  }
   return text;
 }
 
