@@ -340,6 +340,47 @@ bool is_game_script(std::string_view script);
 //                           given), N, N bytes 01 02 ..., then the
 //                           resource; only: not in a volume
 //
+// Sound resources (type 4), in patch 1's volume after it, in script order,
+// each listed in the map; a number given twice is two entries (the engine
+// takes the first in the SCI0 maps, the last in the others):
+//
+//   sound NUMBER [layout=sci0|sci0-early|tracks] [method=METHOD]
+//         [file=NAME] [only]
+//                           starts a sound; the sound directives after it
+//                           fill it. layout: the 0x21-byte SCI0 header and
+//                           one event stream (sci0, the default in SCI0
+//                           games), the earliest 0x11-byte header
+//                           (sci0-early), or a track list (tracks, the
+//                           default from SCI01 on). method: as patch-method,
+//                           the generation's view method unless given.
+//                           file=NAME: also a loose sound file NAME
+//                           (sound.001, 1.snd): 84 00, then the resource;
+//                           only: not in a volume
+//   sound-header item...    SCI0 layouts: the header from its first byte
+//                           (the digital flag, then voice count and play
+//                           mask per channel, or one flag byte per channel),
+//                           zero to its size
+//   sound-events item...    SCI0 layouts: event bytes after the header, as
+//                           they stand ("00 91 3C 40 0A 3C 00 00 FC"); with
+//                           tracks, more bytes of the last channel
+//   sound-track DEVICE      tracks: a track for device DEVICE (hex: 0C the
+//                           MT-32, F0 digital)
+//   sound-channel item...   tracks: a channel of the last track, the items
+//                           its data from the two header bytes on; the
+//                           entries' offsets and sizes are counted, each
+//                           entry's first word is 0
+//
+// Nothing is added to a sound's bytes: the end marker FC is an item.
+//
+//   sounds COUNT [first=N] [layout=...] [method=...]
+//                           COUNT filler songs numbered from N (one past
+//                           the highest sound given, or 1), 2 to 5 KB each
+//                           before packing: eight channels for the MT-32
+//                           and the AdLib, drums with the rhythm part on, a
+//                           loop point, F8 delays and running status; each
+//                           number makes its own song. layout and method
+//                           as for sound
+//
 // Other files:
 //
 //   mt32drv SIZE [gap]      MT32.DRV of SIZE bytes, laid out as a driver of

@@ -10,8 +10,9 @@ namespace {
 // Directives that come once, and those of them that place or describe patch
 // 1 in a volume.
 constexpr std::string_view single_directives[] = {
-    "patch-method", "patch-volume", "method-number", "declared-size",
-    "map-offset",   "map-volume",   "filler",        "names"};
+    "patch-method",  "patch-volume", "method-number",
+    "declared-size", "map-offset",   "map-volume",
+    "filler",        "names",        "sounds"};
 constexpr std::size_t volume_directive_count = 6;
 
 constexpr std::string_view content_directives[] = {
@@ -29,6 +30,11 @@ sci_compression view_method(sci_generation g) {
 }
 
 // Bytes standing for a view: a header, then runs that compress.
+// The sound layout a game of the generation uses.
+sound_layout generation_layout(sci_generation g) {
+  return g == sci_generation::sci0 ? sound_layout::sci0 : sound_layout::tracks;
+}
+
 bytes view_content(unsigned number) {
   bytes out = padded_text("view " + std::to_string(number), 16);
   for (unsigned i = 0; i < 240; ++i) {
@@ -98,6 +104,8 @@ bool game_script::add(const directive& d, std::string& error) {
     patch_ = std::move(*resource);
     return true;
   }
+  if (d.kind == "sound" || is_sound_content(d)) return add_sound(d, error);
+  if (d.kind == "sounds") return set_filler_sounds(d, error);
   if (d.kind == "mt32drv") {
     if (driver_) return fail_at(d.line, "mt32drv given twice", error);
     driver_ = mt32_driver_script::open(d, error);
@@ -109,6 +117,55 @@ bool game_script::add(const directive& d, std::string& error) {
     return add_content(d, error);
   }
   return set_folder_option(d, error);
+}
+
+bool game_script::add_sound(const directive& d, std::string& error) {
+  if (d.kind != "sound") {
+    if (sounds_.empty()) {
+      return fail_at(d.line, d.kind + " needs a sound first", error);
+    }
+    return sounds_.back().add(d, error);
+  }
+  auto sound = sound_script::open(d, generation_layout(generation_),
+                                  view_method(generation_), error);
+  if (!sound) return false;
+  if (!method_number(generation_, sound->method(), 4)) {
+    return fail_at(d.line, "a game of this generation cannot store a sound so",
+                   error);
+  }
+  sounds_.push_back(std::move(*sound));
+  return true;
+}
+
+bool game_script::set_filler_sounds(const directive& d, std::string& error) {
+  filler_songs songs;
+  songs.layout = generation_layout(generation_);
+  songs.method = view_method(generation_);
+  std::uint32_t value = 0;
+  if (!number_argument(d, 0, 2000, value, error)) return false;
+  songs.count = value;
+  if (const auto first = d.options.find("first"); first != d.options.end()) {
+    if (!parse_number(first->second, value) || value > 0xFFFF) {
+      return fail_at(d.line, "first needs a sound number", error);
+    }
+    songs.first = value;
+  }
+  if (const auto layout = d.options.find("layout"); layout != d.options.end()) {
+    const auto named = sound_layout_named(layout->second);
+    if (!named) {
+      return fail_at(d.line, "layout needs sci0, sci0-early or tracks", error);
+    }
+    songs.layout = *named;
+  }
+  if (const auto method = d.options.find("method"); method != d.options.end()) {
+    const auto named = compression_named(method->second);
+    if (!named || !method_number(generation_, *named, 4)) {
+      return fail_at(d.line, "no such sound method in this generation", error);
+    }
+    songs.method = *named;
+  }
+  filler_sounds_ = songs;
+  return true;
 }
 
 bool game_script::add_content(const directive& d, std::string& error) {
@@ -240,19 +297,45 @@ std::vector<sci_resource> game_script::resources(
     add_view(filler_count_ + v, v);
   }
   for (unsigned i = 0; i < filler_count_; ++i) add_view(i, patch_volume);
-  if (!patch_in_volume) return out;
-  sci_resource resource;
-  resource.type = 9;
-  resource.number = 1;
-  resource.volume = patch_volume;
-  resource.method = method_number_.value_or(
-      *method_number(generation_, patch_packing_.method, 9));
-  resource.unpacked_size =
-      declared_size_.value_or(static_cast<std::uint32_t>(patch->size()));
-  resource.data = pack(patch_packing_, *patch);
-  resource.map_offset = map_offset_;
-  resource.map_volume = map_volume_;
-  out.push_back(std::move(resource));
+  auto add_sound = [&](std::uint16_t number, sci_compression method,
+                       const bytes& content) {
+    sci_resource sound;
+    sound.type = 4;
+    sound.number = number;
+    sound.volume = patch_volume;
+    sound.method = *method_number(generation_, method, 4);
+    sound.unpacked_size = static_cast<std::uint32_t>(content.size());
+    sound.data = pack({method}, content);
+    out.push_back(std::move(sound));
+  };
+  if (patch_in_volume) {
+    sci_resource resource;
+    resource.type = 9;
+    resource.number = 1;
+    resource.volume = patch_volume;
+    resource.method = method_number_.value_or(
+        *method_number(generation_, patch_packing_.method, 9));
+    resource.unpacked_size =
+        declared_size_.value_or(static_cast<std::uint32_t>(patch->size()));
+    resource.data = pack(patch_packing_, *patch);
+    resource.map_offset = map_offset_;
+    resource.map_volume = map_volume_;
+    out.push_back(std::move(resource));
+  }
+  unsigned next_number = 1;
+  for (const sound_script& sound : sounds_) {
+    next_number = std::max(next_number, sound.number() + 1u);
+    if (!sound.loose_only()) {
+      add_sound(sound.number(), sound.method(), sound.content());
+    }
+  }
+  if (filler_sounds_) {
+    const unsigned first = filler_sounds_->first.value_or(next_number);
+    for (unsigned i = 0; i < filler_sounds_->count; ++i) {
+      add_sound(static_cast<std::uint16_t>(first + i), filler_sounds_->method,
+                filler_sound(first + i, filler_sounds_->layout));
+    }
+  }
   return out;
 }
 
@@ -281,6 +364,11 @@ std::optional<game_files> game_script::finish(std::string& error) const {
   game_files files = std::move(*written);
   if (driver_) files["MT32.DRV"] = driver_->finish();
   if (!edits_.apply(files, patch, error)) return std::nullopt;
+  for (const sound_script& sound : sounds_) {
+    if (!sound.loose_file().empty()) {
+      files[sound.loose_file()] = sound_file(sound.content());
+    }
+  }
   return files;
 }
 

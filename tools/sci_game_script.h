@@ -12,6 +12,7 @@
 #include "dump_builder.h"
 #include "sci_folder_edits.h"
 #include "sci_setups.h"
+#include "sci_sound_script.h"
 #include "sci_volumes.h"
 #include "script_parser.h"
 #include "sierra_script.h"
@@ -41,12 +42,14 @@ class game_script {
   static bytes pack(const packing& how, std::span<const std::uint8_t> content);
 
   bool set_folder_option(const directive& d, std::string& error);
+  bool add_sound(const directive& d, std::string& error);
+  bool set_filler_sounds(const directive& d, std::string& error);
   bool set_method(const directive& d, std::string& error);
   bool add_content(const directive& d, std::string& error);
   // Patch 1's resource bytes; nothing in `out` when the folder has none.
   bool patch_content(std::optional<bytes>& out, std::string& error) const;
   // The resources of the volumes: views, then patch 1 when it has a place
-  // there.
+  // there, then the sounds.
   std::vector<sci_resource> resources(const std::optional<bytes>& patch) const;
 
   std::size_t line_ = 0;
@@ -65,6 +68,14 @@ class game_script {
   bool in_driver_ = false;
   std::variant<std::monostate, sierra_script, gm_patch_script> patch_;
   std::optional<mt32_driver_script> driver_;
+  std::vector<sound_script> sounds_;
+  struct filler_songs {
+    unsigned count = 0;
+    std::optional<unsigned> first;
+    sound_layout layout = sound_layout::sci0;
+    sci_compression method = sci_compression::stored;
+  };
+  std::optional<filler_songs> filler_sounds_;
 };
 
 }  // namespace velqora::dump_builder

@@ -82,6 +82,15 @@ constexpr shape shapes[] = {
     {"stream-dat", "", false, false, true, false, 3},
     {"mt32drv", "SIZE", false, false, false, false, 0, "gap"},
     {"program-map", ""},
+    // Sound resources of game folders (tools/sci_sound_script.h).
+    {"sound", "NUMBER", false, false, false, false, 0,
+     "layout= method= file= only"},
+    {"sound-header", ""},
+    {"sound-track", "DEVICE", false, false, false},
+    {"sound-channel", ""},
+    {"sound-events", ""},
+    {"sounds", "COUNT", false, false, false, false, 0,
+     "first= layout= method="},
 };
 
 constexpr std::size_t first_game_shape = 36;

@@ -35,24 +35,27 @@ struct song_format {
 };
 
 // The song format that takes `file`, or null.
-const song_format* find_song_format(std::string_view file_name,
-                                    byte_span file);
+const song_format* find_song_format(std::string_view file_name, byte_span file);
 
 // The songs of one file: a Standard MIDI File or RIFF MIDI file (one song,
 // named after the file), an XMIDI file (one song per sequence, "STEM NN"
-// from 00, or the file's name for a file of one bare sequence), a Sierra
-// sound resource file ("sound.001", "1.snd": "sound 001"), a Westwood PAK
-// archive (the songs of its XMIDI members). False, and nothing sent, when
-// the file holds no kind of song.
+// from 00, or the stem alone for a file of one bare sequence), a Sierra
+// sound resource file ("sound.001", "1.snd": "sound 001", its source the
+// file's name), a Westwood PAK archive (the songs of each member that is
+// one of the other song files, named after the member, their sources led
+// by "ARCHIVE: ", as "MUSIC.PAK: KYRA1A.XMI, song 2"). False, and nothing
+// sent, when the file holds no kind of song.
 bool read_file_songs(std::string_view file_name, byte_span file,
                      const song_context& context, song_sink& sink);
 
 // The songs of a folder: for a Sierra game, every sound resource (type 4)
-// in number order, from the map and volumes, a loose patch file winning
-// over a volume's copy, each unpacked; then, for any folder, the songs of
-// every XMIDI file and PAK archive member in the folder and its
+// in number order (read_game_sounds); then, for any folder, the songs of
+// every XMIDI file and XMIDI member of a PAK archive in the folder and its
 // sub-folders, in the order of files.names(), a loose file winning over an
-// archive member of the same name. Only the song being read is held.
+// archive member of the same name (in any case). A file's path leads its
+// songs' sources ("SOUND/KYRA1A.XMI, song 2", "SOUND/MUSIC.PAK: KYRA1A.XMI,
+// song 2"). A file or member is read whole only when its first bytes say
+// it is XMIDI, within largest_song; only the song being read is held.
 void read_folder_songs(game_files& files, const song_context& context,
                        song_sink& sink);
 

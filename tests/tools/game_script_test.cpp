@@ -307,6 +307,15 @@ TEST(GameScript, NamesTheLineOfAFault) {
        "line 2: no file RESOURCE.002 to cut"},
       {"game sci0\nmt32drv 100\n",
        "line 2: an MT32.DRV of this layout takes 164 to 65535 bytes"},
+      {"game sci0\nsound 1 method=lzw1\n",
+       "line 2: a game of this generation cannot store a sound so"},
+      {"game sci0\nsound 1\nsound-track 0C\n",
+       "line 3: sound-track needs layout=tracks"},
+      {"game sci11\nsound 1\nsound-channel 00\n",
+       "line 3: sound-channel needs a sound-track first"},
+      {"game sci0\nsound-events 00\n",
+       "line 2: sound-events needs a sound first"},
+      {"game sci0\nsound 1 only\n", "line 2: only needs file=NAME"},
       {"raw 00\ngame sci0\n",
        "line 2: a game script makes a folder: compile it with "
        "compile_game_script"},
@@ -324,6 +333,76 @@ TEST(GameScript, NamesTheLineOfAFault) {
   EXPECT_EQ(error,
             "line 1: filler belongs in a game script, which starts with game "
             "and makes a folder");
+}
+
+TEST(GameScript, WritesSoundResourcesOfEachLayout) {
+  std::string error;
+  const auto files = compile_game_script(
+      "game sci1-late\n"
+      "sound 7 method=stored layout=sci0 file=7.snd\n"
+      "sound-header 02 00 00 01 01\n"
+      "sound-events 00 91 3C 40\n"
+      "sound-events 00 FC\n"
+      "sound 8 method=stored\n"
+      "sound-track 0C\n"
+      "sound-channel 01 01 00 91 3C 40\n"
+      "sound-events 00 FC\n"
+      "sound-channel 0F 01 00 FC\n"
+      "sound-track 00\n"
+      "sound 9 method=stored layout=sci0-early file=sound.009 only\n"
+      "sound-header 00 01\n",
+      error);
+  ASSERT_TRUE(files) << error;
+  // The map: a directory of sounds alone, then 7 and 8 at their headers.
+  const bytes& map = files->at("RESOURCE.MAP");
+  ASSERT_EQ(map.size(), 6u + 2 * 6);
+  EXPECT_EQ(map[0], 0x84);
+  EXPECT_EQ(u16(map, 6), 7u);
+  EXPECT_EQ(u16(map, 12), 8u);
+  const bytes& volume = files->at("RESOURCE.000");
+  const std::uint32_t second = u32(map, 14) & 0x0FFFFFF;
+  const bytes sci0(volume.begin() + 9, volume.begin() + 9 + u16(volume, 5));
+  ASSERT_EQ(sci0.size(), 0x21u + 6);
+  EXPECT_EQ(sci0[0], 0x02);
+  EXPECT_EQ(sci0[3], 0x01);
+  EXPECT_EQ(sci0[0x21], 0x00);
+  EXPECT_EQ(sci0[0x22], 0x91);
+  EXPECT_EQ(files->at("7.snd"), concat({{0x84, 0x00}, sci0}));
+  // The track list: 0C, two entries, FF; 00, no entries, FF; FF.
+  const bytes tracks(volume.begin() + second + 9, volume.end());
+  ASSERT_EQ(tracks.size(), 17u + 8 + 4);
+  EXPECT_EQ(tracks[0], 0x0C);
+  EXPECT_EQ(u16(tracks, 3), 17u);
+  EXPECT_EQ(u16(tracks, 5), 8u);
+  EXPECT_EQ(u16(tracks, 9), 25u);
+  EXPECT_EQ(u16(tracks, 11), 4u);
+  EXPECT_EQ(bytes(tracks.begin() + 13, tracks.begin() + 17),
+            (bytes{0xFF, 0x00, 0xFF, 0xFF}));
+  EXPECT_EQ(tracks[17 + 7], 0xFC);
+  // The earliest header, in a loose file only.
+  const bytes& early = files->at("sound.009");
+  ASSERT_EQ(early.size(), 2u + 0x11);
+  EXPECT_EQ(early[3], 0x01);
+}
+
+TEST(GameScript, PacksFillerSongsAsTheGenerationPacksViews) {
+  std::string error;
+  const auto files =
+      compile_game_script("game sci0\nsounds 3 first=10\n", error);
+  ASSERT_TRUE(files) << error;
+  const bytes& volume = files->at("RESOURCE.001");
+  std::size_t at = 0;
+  for (unsigned number = 10; number < 13; ++number) {
+    ASSERT_LT(at + 8, volume.size());
+    EXPECT_EQ(u16(volume, at), 4u << 11 | number);
+    EXPECT_EQ(u16(volume, at + 6), 1u);  // LZW
+    const std::uint32_t unpacked = u16(volume, at + 4);
+    EXPECT_GT(unpacked, 2000u);
+    EXPECT_LT(unpacked, 5000u);
+    EXPECT_LT(u16(volume, at + 2) - 4, unpacked);
+    at += 4 + u16(volume, at + 2);
+  }
+  EXPECT_EQ(at, volume.size());
 }
 
 TEST(GameScript, TheExampleGamesCompile) {

@@ -1,6 +1,7 @@
 #include "carriers/sci/resource_map.h"
 
 #include <algorithm>
+#include <map>
 
 #include "carriers/byte_order.h"
 
@@ -152,6 +153,51 @@ map_reading read_directory_map(byte_span map,
   return reading;
 }
 
+// Every entry of a map in the SCI0 family with its type and number, in map
+// order, up to the end marker.
+void for_each_sci0_entry(byte_span map, sci_map_format format,
+                         const std::function<void(std::uint32_t, std::uint32_t,
+                                                  resource_location)>& visit) {
+  const std::size_t entry = format == sci_map_format::kq5_fm_towns ? 7 : 6;
+  const int volume_shift = format == sci_map_format::sci0 ? 26 : 28;
+  for (std::size_t at = 0; map.size() - at >= entry; at += entry) {
+    if (all_ff(map.subspan(at, 3))) break;
+    std::uint32_t place = 0;
+    std::uint32_t entry_type = 0;
+    std::uint32_t entry_number = 0;
+    if (format == sci_map_format::kq5_fm_towns) {
+      entry_type = map[at] & 0x7F;
+      entry_number = u16_at(map, at + 1);
+      place = u32_at(map, at + 3);
+    } else {
+      entry_type = u16_at(map, at) >> 11;
+      entry_number = u16_at(map, at) & 0x7FF;
+      place = u32_at(map, at + 2);
+    }
+    visit(entry_type, entry_number,
+          {place >> volume_shift, place & ((1u << volume_shift) - 1)});
+  }
+}
+
+resource_location directory_location(byte_span map, sci_map_format format,
+                                     std::size_t at) {
+  resource_location where;
+  switch (format) {
+    case sci_map_format::sci11:
+      where.offset = (u16_at(map, at + 2) |
+                      static_cast<std::uint32_t>(map[at + 4]) << 16) *
+                     2;
+      break;
+    case sci_map_format::sci21:
+      where.offset = u32_at(map, at + 2);
+      break;
+    default:
+      where.volume = u32_at(map, at + 2) >> 28;
+      where.offset = u32_at(map, at + 2) & 0x0FFFFFFF;
+  }
+  return where;
+}
+
 }  // namespace
 
 std::string_view map_format_name(sci_map_format format) {
@@ -195,6 +241,46 @@ std::variant<map_reading, carrier_refusal> read_resource_map(
     return read_directory_map(map, *items, type, number);
   }
   return carrier_refusal{"its layout is none of the SCI resource maps"};
+}
+
+}  // namespace velqora
+
+namespace velqora {
+
+std::variant<map_listing, carrier_refusal> list_resources(
+    byte_span map, const std::function<bool(std::uint32_t)>& volume_exists,
+    std::uint8_t type) {
+  auto read = read_resource_map(map, volume_exists, type, 0);
+  if (auto* refusal = std::get_if<carrier_refusal>(&read)) return *refusal;
+  const map_reading& reading = std::get<map_reading>(read);
+  map_listing listing{reading.format, {}, reading.views};
+  std::map<std::uint32_t, resource_location> found;
+  switch (reading.format) {
+    case sci_map_format::sci0:
+    case sci_map_format::sci1_middle:
+    case sci_map_format::kq5_fm_towns:
+      for_each_sci0_entry(map, reading.format,
+                          [&](std::uint32_t entry_type, std::uint32_t number,
+                              resource_location where) {
+                            if (entry_type == type)
+                              found.emplace(number, where);
+                          });
+      break;
+    default: {
+      const std::size_t entry = reading.format == sci_map_format::sci11 ? 5 : 6;
+      const auto items = directory_of(map);
+      for (const directory_item& item : *items) {
+        if ((item.type & 0x7F) != type) continue;
+        for (std::size_t at = item.start; item.end - at >= entry; at += entry) {
+          found[u16_at(map, at)] = directory_location(map, reading.format, at);
+        }
+      }
+    }
+  }
+  for (const auto& [number, where] : found) {
+    listing.resources.push_back({static_cast<std::uint16_t>(number), where});
+  }
+  return listing;
 }
 
 }  // namespace velqora

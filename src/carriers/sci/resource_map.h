@@ -54,6 +54,28 @@ std::variant<map_reading, carrier_refusal> read_resource_map(
     byte_span map, const std::function<bool(std::uint32_t)>& volume_exists,
     std::uint8_t type, std::uint16_t number);
 
+// One resource a map lists, and where.
+struct listed_resource {
+  std::uint16_t number = 0;
+  resource_location where;
+};
+
+struct map_listing {
+  sci_map_format format = sci_map_format::sci0;
+  // Each number once, in number order, where the engine finds it: the first
+  // entry for it in the SCI0 layouts, the last in the later ones, as
+  // read_resource_map finds it.
+  std::vector<listed_resource> resources;
+  // As map_reading's views.
+  std::vector<resource_location> views;
+};
+
+// Reads a resource map as read_resource_map does and lists every resource
+// of `type` in it.
+std::variant<map_listing, carrier_refusal> list_resources(
+    byte_span map, const std::function<bool(std::uint32_t)>& volume_exists,
+    std::uint8_t type);
+
 }  // namespace velqora
 
 #endif  // VELQORA_CARRIERS_SCI_RESOURCE_MAP_H_
