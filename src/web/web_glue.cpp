@@ -153,12 +153,15 @@
 #include "bank/shown_names.h"
 #include "carriers/input_carrier.h"
 #include "carriers/sci/game_folder.h"
+#include "carriers/sci/sound_resource.h"
 #include "dump/bank_title.h"
 #include "dump/recording_channels.h"
+#include "songs/listed_song.h"
 #include "web/web_songs.h"
 #include "writers/formats.h"
 #include "writers/json_text.h"
 #include "writers/setup_schedule.h"
+#include "writers/song_midi.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -557,7 +560,7 @@ struct loaded_input {
   std::vector<folder_request::part> song_parts;
   bank names;
   song_context context;
-  std::optional<std::vector<song_row>> songs;
+  std::optional<std::vector<listed_song>> songs;
 };
 
 std::optional<loaded_input>& loaded() {
@@ -565,12 +568,23 @@ std::optional<loaded_input>& loaded() {
   return input;
 }
 
-// What the songs' readers need of the set-up.
-song_context songs_context(const carried_input&) { return {}; }
+// What the songs' readers need of a folder's set-up: a Sierra game's
+// reverb table, from its patch 1, which its songs' reverb controller
+// selects from (as the command line's song_input reads it).
+song_context folder_songs_context(game_files& files) {
+  song_context context;
+  const auto found = find_game_setup(files);
+  const auto* setup = std::get_if<game_setup>(&found);
+  if (setup != nullptr && setup->what == game_setup::kind::patch_data) {
+    context.sci_reverb = patch_reverb_table(setup->bytes);
+  }
+  return context;
+}
 
 // Keeps the input just converted for its songs; a refused one leaves none.
 void keep_input(const std::optional<carried_input>& input, bool folder,
-                std::string_view name, byte_span bytes, bank&& names) {
+                std::string_view name, byte_span bytes, bank&& names,
+                song_context context = {}) {
   loaded().reset();
   if (!input) return;
   loaded_input& kept = loaded().emplace();
@@ -578,7 +592,7 @@ void keep_input(const std::optional<carried_input>& input, bool folder,
   kept.name = std::string(name);
   kept.bytes.assign(bytes.begin(), bytes.end());
   kept.names = std::move(names);
-  kept.context = songs_context(*input);
+  kept.context = context;
 }
 
 // The stages of `velqora <file_name> <name>` on the file's bytes, in the
@@ -637,7 +651,9 @@ std::string convert_folder(byte_span request_bytes) {
   }
   bank names;
   std::string json = result_json(input, request->folder, out, true, &names);
-  keep_input(input, true, request->folder, request_bytes, std::move(names));
+  page_files again(*request);
+  keep_input(input, true, request->folder, request_bytes, std::move(names),
+             folder_songs_context(again));
   return json;
 }
 
@@ -698,7 +714,7 @@ std::string songs(byte_span parts) {
   }
   if (kept->songs) return songs_json(*kept->songs);
   return with_songs(*kept, [&](const song_source& source, page_files* files) {
-    std::vector<song_row> rows = list_songs(source);
+    std::vector<listed_song> rows = list_songs(source);
     if (files != nullptr && !files->missing().empty()) {
       return need_json(*parse_request(kept->bytes), files->missing(), false);
     }
@@ -715,30 +731,31 @@ std::string one_song(std::uint32_t index, answer_of answer) {
   if (!kept || !kept->songs || index >= kept->songs->size()) {
     return refusal_json("there is no such song");
   }
-  const song_row& row = (*kept->songs)[index];
-  if (!row.written) return refusal_json(row.file + " is not written");
+  const listed_song& row = (*kept->songs)[index];
+  if (!row.written()) return refusal_json(row.file + " is not written");
   return with_songs(*kept, [&](const song_source& source, page_files*) {
-    const std::optional<song> music = pick_song(source, index);
-    if (!music) return refusal_json(row.file + " could not be read again");
-    return answer(kept->names, row, *music);
+    const std::optional<song_entry> entry = pick_song(source, index);
+    if (!entry) return refusal_json(row.file + " could not be read again");
+    return answer(kept->names, row, *entry);
   });
 }
 
 std::string song_file(std::uint32_t index) {
-  return one_song(
-      index, [](const bank& names, const song_row& row, const song& music) {
-        std::string json = "{\"status\":\"written\",\"file\":";
-        append_json_string(json, row.file);
-        json += ",\"bytes\":\"" + base64(song_midi(names, row, music)) + "\"}";
-        return json;
-      });
+  return one_song(index, [](const bank& names, const listed_song& row,
+                            const song_entry& entry) {
+    std::string json = "{\"status\":\"written\",\"file\":";
+    append_json_string(json, row.file);
+    json += ",\"bytes\":\"" +
+            base64(write_song_midi(names, entry.name, entry.music)) + "\"}";
+    return json;
+  });
 }
 
 std::string song_events(std::uint32_t index) {
-  return one_song(
-      index, [](const bank& names, const song_row& row, const song& music) {
-        return song_events_json(names, row.file, music);
-      });
+  return one_song(index, [](const bank& names, const listed_song& row,
+                            const song_entry& entry) {
+    return song_events_json(names, row.file, entry.music);
+  });
 }
 
 std::string all_songs_zip() {
@@ -747,7 +764,7 @@ std::string all_songs_zip() {
   return with_songs(*kept, [&](const song_source& source, page_files*) {
     const auto written =
         std::count_if(kept->songs->begin(), kept->songs->end(),
-                      [](const song_row& row) { return row.written; });
+                      [](const listed_song& row) { return row.written(); });
     std::string json =
         "{\"status\":\"written\",\"count\":" + std::to_string(written) +
         ",\"bytes\":\"";

@@ -1,7 +1,6 @@
 #include "web/web_songs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "writers/json_text.h"
@@ -10,18 +9,6 @@
 
 namespace velqora::web {
 namespace {
-
-std::string file_name_of(std::string_view name) {
-  return std::string(name) + ".mid";
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 const char* outcome_word(song_entry::outcome what) {
   switch (what) {
@@ -37,85 +24,45 @@ const char* outcome_word(song_entry::outcome what) {
   return "damaged";
 }
 
-// What the list says of a song it does not write.
-std::string unwritten_note(const song_row& row) {
-  if (row.written) return "";
-  switch (row.what) {
-    case song_entry::outcome::music:
-      return "an earlier song has this name";
-    case song_entry::outcome::no_music:
-      return "nothing for the MT-32";
-    case song_entry::outcome::digital:
-      return "a digital sound";
-    case song_entry::outcome::damaged:
-      return "damaged: " + row.reason;
-  }
-  return "";
-}
-
-class row_sink final : public song_sink {
- public:
-  void take(song_entry&& entry) override {
-    song_row row;
-    row.file = file_name_of(entry.name);
-    row.name = std::move(entry.name);
-    row.source = std::move(entry.source);
-    row.what = entry.what;
-    row.reason = std::move(entry.reason);
-    row.written =
-        entry.what == song_entry::outcome::music &&
-        std::none_of(rows.begin(), rows.end(), [&](const song_row& earlier) {
-          return earlier.written && same_name(earlier.file, row.file);
-        });
-    if (entry.what == song_entry::outcome::music) {
-      song_summary summary = summarize_song(entry.music);
-      row.length_ms = summary.length_ms;
-      row.channels = std::move(summary.channels);
-      row.programs = std::move(summary.programs);
-    }
-    rows.push_back(std::move(row));
-  }
-
-  std::vector<song_row> rows;
-};
-
 class pick_sink final : public song_sink {
  public:
   explicit pick_sink(std::size_t index) : index_(index) {}
 
   void take(song_entry&& entry) override {
     if (seen_++ == index_ && entry.what == song_entry::outcome::music) {
-      picked = std::move(entry.music);
+      picked = std::move(entry);
     }
   }
 
-  std::optional<song> picked;
+  std::optional<song_entry> picked;
 
  private:
   std::size_t index_;
   std::size_t seen_ = 0;
 };
 
+// Writes each song the list says is written into the archive, one at a
+// time.
 class zip_sink final : public song_sink {
  public:
-  zip_sink(const bank& names, const std::vector<song_row>& rows)
-      : names_(names), rows_(rows) {}
+  zip_sink(const bank& names, const std::vector<listed_song>& songs)
+      : names_(names), songs_(songs) {}
 
   void take(song_entry&& entry) override {
     const std::size_t index = seen_++;
-    if (index >= rows_.size() || !rows_[index].written ||
+    if (index >= songs_.size() || !songs_[index].written() ||
         entry.what != song_entry::outcome::music) {
       return;
     }
-    const song_row& row = rows_[index];
-    zip.add(row.file, song_midi(names_, row, entry.music));
+    zip.add(songs_[index].file,
+            write_song_midi(names_, entry.name, entry.music));
   }
 
   song_zip zip;
 
  private:
   const bank& names_;
-  const std::vector<song_row>& rows_;
+  const std::vector<listed_song>& songs_;
   std::size_t seen_ = 0;
 };
 
@@ -180,16 +127,17 @@ void read_songs(const song_source& source, song_sink& sink) {
   }
 }
 
-std::vector<song_row> list_songs(const song_source& source) {
-  row_sink sink;
-  read_songs(source, sink);
-  return std::move(sink.rows);
+std::vector<listed_song> list_songs(const song_source& source) {
+  song_lister lister;
+  read_songs(source, lister);
+  clear_if_all_silent(lister.songs());
+  return std::move(lister.songs());
 }
 
-std::string songs_json(const std::vector<song_row>& rows) {
+std::string songs_json(const std::vector<listed_song>& songs) {
   std::string json = "{\"status\":\"listed\",\"songs\":[";
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    const song_row& row = rows[k];
+  for (std::size_t k = 0; k < songs.size(); ++k) {
+    const listed_song& row = songs[k];
     if (k > 0) json += ',';
     json += "{\"file\":";
     append_json_string(json, row.file);
@@ -200,9 +148,9 @@ std::string songs_json(const std::vector<song_row>& rows) {
     json += "\",\"reason\":";
     append_json_string(json, row.reason);
     json += ",\"written\":";
-    json += row.written ? "true" : "false";
+    json += row.written() ? "true" : "false";
     json += ",\"note\":";
-    append_json_string(json, unwritten_note(row));
+    append_json_string(json, unwritten_reason(row));
     json += ",\"length_ms\":" + std::to_string(row.length_ms);
     json += ",\"length\":";
     append_json_string(json, song_length_text(row.length_ms));
@@ -216,15 +164,11 @@ std::string songs_json(const std::vector<song_row>& rows) {
   return json;
 }
 
-std::optional<song> pick_song(const song_source& source, std::size_t index) {
+std::optional<song_entry> pick_song(const song_source& source,
+                                    std::size_t index) {
   pick_sink sink(index);
   read_songs(source, sink);
   return std::move(sink.picked);
-}
-
-std::string song_midi(const bank& names, const song_row& row,
-                      const song& music) {
-  return write_song_midi(names, music);  // PRE-MERGE
 }
 
 std::string song_events_json(const bank& names, std::string_view file,
@@ -263,8 +207,8 @@ std::string song_events_json(const bank& names, std::string_view file,
 }
 
 std::string songs_zip(const bank& names, const song_source& source,
-                      const std::vector<song_row>& rows) {
-  zip_sink sink(names, rows);
+                      const std::vector<listed_song>& songs) {
+  zip_sink sink(names, songs);
   read_songs(source, sink);
   return sink.zip.finish();
 }
