@@ -6,10 +6,12 @@
 // silenced by Stop), and to a Web MIDI device (the set-up paced, then the
 // song at its times).
 //
-// The fixture is a Westwood-style game folder made by the dump builder:
-// INTRO.XMI carries the set-up (two memory timbres that sound, and a DT1
-// without data, which no output may be sent), MUSIC.XMI three songs, the
-// last without notes.
+// The fixtures are game folders made by the dump builder: a Westwood-style
+// one, whose INTRO.XMI carries the set-up (two memory timbres that sound,
+// and a DT1 without data, which no output may be sent) and MUSIC.XMI three
+// songs, the last without notes; and a Sierra SCI0 game's (the golden case
+// of --songs, with 30 filler songs more), whose sound resources the page
+// reads from its volume in parts.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,8 +22,8 @@ import { standInRoms } from './emulator_node.mjs';
 import { fakeEmulatorScript, fakeRom } from './fake_emulator.mjs';
 import { installFakeMidi, midiSysexEvents } from './fake_midi.mjs';
 import {
-  binary, buildDump, chooseFolder, choose, download, emulatorFile, engineName, root,
-  sharedFixtures, tempDir,
+  binary, buildDump, chooseFolder, choose, download, emulatorFile, engineName, recordReads,
+  root, sharedFixtures, tempDir,
 } from './support.mjs';
 
 const folderScript = `folder
@@ -60,7 +62,9 @@ const standInPath = process.env.VELQORA_EMULATOR_STAND_IN ||
 
 const shared = sharedFixtures(before, after);
 let folder;
+let sciFolder;
 let cliFolder;
+let cliSci;
 let cliSong;
 
 // `velqora --songs <input> <out>` beside the input: the files it writes,
@@ -84,6 +88,11 @@ before(() => {
   fs.writeFileSync(script, folderScript);
   folder = buildDump(script, shared.work, 'Quest');
   cliFolder = commandLineSongs(folder);
+  const sciScript = path.join(shared.work, 'sci.dump');
+  fs.writeFileSync(sciScript, fs.readFileSync(
+    path.join(root, 'tests/golden/dumps/songs_sci_folder.dump'), 'utf8') + 'sounds 30\n');
+  sciFolder = buildDump(sciScript, shared.work, 'SQ0');
+  cliSci = commandLineSongs(sciFolder);
   cliSong = commandLineSongs(songPath);
 });
 
@@ -125,11 +134,14 @@ function unzip(zip) {
 }
 
 // A page over http, its emulator the recording stand-in (or `module`'s
-// text), with `midi` the fake Web MIDI's outputs; nothing chosen yet.
-async function openPage({ module = fakeEmulatorScript, midi = null, tap = false } = {}) {
+// text), with `midi` the fake Web MIDI's outputs, the output tapped with
+// `tap` and the reads of files recorded with `reads`; nothing chosen yet.
+async function openPage({ module = fakeEmulatorScript, midi = null, tap = false,
+  reads = false } = {}) {
   const page = await shared.browser.context.newPage();
   if (midi) await page.addInitScript(installFakeMidi, midi);
   if (tap) await page.addInitScript(tapTheOutput);
+  if (reads) await page.addInitScript(recordReads);
   await page.route(`**/${emulatorFile}`, (route) => route.fulfill({
     contentType: 'text/javascript', body: module }));
   const errors = [];
@@ -149,9 +161,9 @@ async function listed(page) {
                'listed', await page.textContent('#songs-status'));
 }
 
-async function openFolder(options) {
+async function openFolder(options, chosen = folder) {
   const opened = await openPage(options);
-  assert.equal(await chooseFolder(opened.page, folder), 'written');
+  assert.equal(await chooseFolder(opened.page, chosen), 'written');
   await listed(opened.page);
   return opened;
 }
@@ -236,6 +248,38 @@ describe(`the songs in ${engineName}`, () => {
     for (const [name, bytes] of cliFolder) {
       assert.ok(held.get(name).equals(bytes), `${name} in the .zip differs from --songs' file`);
     }
+    await page.close();
+  });
+
+  test('a Sierra game\'s sounds, read in parts: listed, and each .mid and the .zip the ' +
+       'command line\'s', async () => {
+    const { page, errors } = await openFolder({ reads: true }, sciFolder);
+    // The volume in parts, never whole.
+    const volume = fs.statSync(path.join(sciFolder, 'RESOURCE.001')).size;
+    const reads = await page.evaluate(() => window.velqoraReads
+      .filter((r) => r.name === 'RESOURCE.001').map((r) => [r.start, r.end]));
+    assert.ok(reads.length > 1 && reads.every(([start, end]) => end - start < volume),
+              `the volume's reads: ${JSON.stringify(reads)} of ${volume} bytes`);
+    const rows = await songRows(page);
+    assert.equal(rows.length, 34);
+    assert.deepEqual(rows.slice(0, 4).map((r) => [r.file, r.length, r.source, r.note]), [
+      ['sound 001.mid', '0:05', 'sound 1 in RESOURCE.001 (LZW)', ''],
+      ['sound 002.mid', '', 'sound 2 in RESOURCE.001 (LZW)', 'a digital sound'],
+      ['sound 003.mid', '', 'sound 3 in RESOURCE.001 (LZW)', 'nothing for the MT-32'],
+      ['sound 010.mid', '0:01', 'sound 10 in RESOURCE.001', ''],
+    ]);
+    assert.deepEqual(rows.filter((r) => r.play !== null).map((r) => r.file).sort(),
+                     [...cliSci.keys()]);
+    for (const name of ['sound 001.mid', 'sound 010.mid', [...cliSci.keys()].at(-1)]) {
+      const file = await download(page, `button.song-download[data-song="${name}"]`);
+      assert.ok(file.bytes.equals(cliSci.get(name)), `${name} differs from --songs' file`);
+    }
+    const zip = await download(page, '#songs-zip');
+    assert.equal(zip.name, 'SQ0 songs.zip');
+    const held = unzip(zip.bytes);
+    assert.deepEqual([...held.keys()].sort(), [...cliSci.keys()]);
+    for (const [name, bytes] of cliSci) assert.ok(held.get(name).equals(bytes), name);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 
