@@ -264,7 +264,7 @@
   // The songs (page_songs.js): listed once a result is shown, each played
   // through the MIDI panel's output.
   songs = velqoraSongsPanel({
-    core, readParts, saveFile, base64Bytes, midi, patches: $('patches'),
+    core, saveFile, base64Bytes, midi, patches: $('patches'),
   });
 
   // What the download buttons give: the last file written, with the table of
@@ -400,7 +400,7 @@
     }));
   }
 
-  function show(converted, stem, files) {
+  function show(converted, stem) {
     errorBox.hidden = true;
     errorBox.textContent = '';
     current = { stem, files: converted.files, formats: converted.formats };
@@ -423,7 +423,7 @@
 
     midi.show(converted, converted.files.syx ? base64Bytes(converted.files.syx) : null);
     result.hidden = false;
-    songs.show(stem, files);
+    songs.show(stem);
   }
 
   // Files chosen one after another: only the last one's result is shown.
@@ -457,7 +457,7 @@
     }
     if (stale()) return;
     if (converted.status === 'written') {
-      show(converted, stem, converted.listed || null);
+      show(converted, stem);
       statusLine.textContent = name + ': ' + converted.patches.length +
                                ' patch names.';
       document.body.dataset.state = 'written';
@@ -488,10 +488,7 @@
       statusLine.textContent = 'Reading ' + listed.length +
                                (listed.length === 1 ? ' file…' : ' files…');
       if (!await takeSizes(listed, stale)) return null;
-      const converted = await convertFolder(folderName, listed, stale);
-      // The songs are read from the same listing.
-      if (converted) converted.listed = listed;
-      return converted;
+      return convertFolder(folderName, listed, stale);
     });
   }
 

@@ -7,15 +7,15 @@
 // this file only shows the list, saves what the core writes, and hands the
 // song's messages to the output at the core's times.
 
-// velqoraSongsPanel(hooks) -> {show(stem, files), clear(), outputChanged()}
-//   show: a result is on the page: lists its songs; `files` is a folder's
-//         listing [{path, file, size}], null for a file.
+// velqoraSongsPanel(hooks) -> {show(stem), clear(), outputChanged()}
+//   show: a result is on the page: lists its songs, which the conversion
+//         read; the .zip is named after `stem`.
 //   clear: the result goes (or another choice comes): a song playing stops.
 //   outputChanged: the chosen output or the result of the MIDI panel
 //         changed.
-// hooks: core() (the compiled core's promise), readParts(reads),
-// saveFile(bytes, name, type), base64Bytes(text), midi (the MIDI panel:
-// output(), sendSetup()), patches (the #patches table).
+// hooks: core() (the compiled core's promise), saveFile(bytes, name,
+// type), base64Bytes(text), midi (the MIDI panel: output(), sendSetup()),
+// patches (the #patches table).
 function velqoraSongsPanel(hooks) {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -39,66 +39,15 @@ function velqoraSongsPanel(hooks) {
     status.textContent = text;
   }
 
-  // The glue's JSON answer of export `name`, called with `args`; `bytes`,
-  // when given, go first, copied in.
-  async function call(name, args = [], bytes = null) {
+  // The glue's JSON answer of export `name`, called with `args`.
+  async function call(name, args = []) {
     const m = await hooks.core();
-    const at = bytes ? m._malloc(Math.max(bytes.length, 1)) : 0;
+    const json = m['_velqora_web_' + name](...args);
+    if (!json) throw new Error('not enough memory for the result');
     try {
-      if (bytes) {
-        if (!at) throw new Error('not enough memory');
-        m.HEAPU8.set(bytes, at);
-        args = [at, bytes.length];
-      }
-      const json = m['_velqora_web_' + name](...args);
-      if (!json) throw new Error('not enough memory for the result');
-      try {
-        return JSON.parse(m.UTF8ToString(json));
-      } finally {
-        m._velqora_web_free(json);
-      }
+      return JSON.parse(m.UTF8ToString(json));
     } finally {
-      if (at) m._free(at);
-    }
-  }
-
-  // The parts read, for velqora_web_songs: u32 count, then each: u32 the
-  // file's place in the listing, u64 offset, u32 n, n bytes.
-  function partsRequest(reads, read) {
-    const size = reads.reduce((sum, r, k) => sum + 16 + read[k].length, 4);
-    const request = new Uint8Array(size);
-    const view = new DataView(request.buffer);
-    view.setUint32(0, reads.length, true);
-    let at = 4;
-    reads.forEach((r, k) => {
-      view.setUint32(at, r.index, true);
-      view.setBigUint64(at + 4, BigInt(r.start), true);
-      view.setUint32(at + 12, read[k].length, true);
-      request.set(read[k], at + 16);
-      at += 16 + read[k].length;
-    });
-    return request;
-  }
-
-  // The list, read once; of a folder, each part its readers ask for is read
-  // first, in rounds, as the set-up's are.
-  async function readList(files, stale) {
-    let parts = new Uint8Array(4);
-    const asked = new Set();
-    for (;;) {
-      const answer = await call('songs', [], parts);
-      if (stale() || answer.status !== 'need') return answer;
-      for (const need of answer.parts) {
-        const key = need.index + ':' + need.offset;
-        if (asked.has(key) || !files) throw new Error('the core asked twice for ' + need.file);
-        asked.add(key);
-      }
-      const reads = answer.parts.map((need) => ({
-        index: need.index, file: files[need.index].file,
-        start: need.offset, end: need.offset + need.size }));
-      const read = await hooks.readParts(reads);
-      if (stale()) return null;
-      parts = partsRequest(reads, read);
+      m._velqora_web_free(json);
     }
   }
 
@@ -135,9 +84,10 @@ function velqoraSongsPanel(hooks) {
     zipButton.hidden = written === 0;
     zipButton.textContent = 'Download all ' + written + ' songs (' + list.stem +
                             ' songs.zip)';
-    say(songs.length === 0 ? 'The input holds no songs.'
-      : songs.length + (songs.length === 1 ? ' song, ' : ' songs, ') + written +
+    say(songs.length + (songs.length === 1 ? ' song, ' : ' songs, ') + written +
         ' written as MIDI files (.mid, the set-up in front).');
+    // An input without songs (a dump) has no section for them.
+    area.hidden = songs.length === 0;
     area.dataset.state = 'listed';
     update();
   }
@@ -307,7 +257,7 @@ function velqoraSongsPanel(hooks) {
   stopButton.addEventListener('click', () => stop());
 
   return {
-    async show(stem, files) {
+    async show(stem) {
       stop('');
       const mine = ++ticket;
       const stale = () => mine !== ticket;
@@ -316,11 +266,10 @@ function velqoraSongsPanel(hooks) {
       zipButton.hidden = true;
       area.dataset.state = 'reading';
       say('Reading the songs…');
-      area.hidden = false;
       update();
       let answer;
       try {
-        answer = await readList(files, stale);
+        answer = await call('songs');
       } catch (e) {
         if (stale()) return;
         answer = { status: 'refused', error: e && e.message ? e.message : String(e) };
@@ -329,6 +278,7 @@ function velqoraSongsPanel(hooks) {
       if (answer.status !== 'listed') {
         say('The songs could not be read: ' + answer.error);
         area.dataset.state = 'failed';
+        area.hidden = false;
         return;
       }
       list = { stem, songs: answer.songs };

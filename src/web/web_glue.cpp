@@ -56,9 +56,11 @@
 //     A request that does not parse is refused with the reason "the page's
 //     request is malformed". `options` is reserved, as for a file.
 //
-//   char* velqora_web_songs(const uint8_t* parts, size_t parts_size);
-//     The songs of the input last converted (the file, or the folder),
-//     read once, as `velqora --songs <input> <folder>` reads them:
+//   char* velqora_web_songs(void);
+//     The songs of the input last converted (the file, or the folder), as
+//     `velqora --songs <input> <folder>` lists them, read once by the
+//     conversion (whose JSON file lists them too; of a folder, their parts
+//     are asked for as the set-up's are, after it, survey false):
 //       {"status": "listed", "songs": [{"file": the .mid's name as --songs
 //        writes it, "source": where it lies ("MUSIC.XMI, song 2"),
 //        "outcome": "music" | "no_music" | "digital" | "damaged",
@@ -67,12 +69,8 @@
 //        "damaged: <reason>", "an earlier song has this name") or "",
 //        "length_ms", "length" ("m:ss"), "channels": [1..16],
 //        "programs": [1..128], in the order first selected}, ...]}
-//     (none when the input was refused or holds no song). Of a folder the
-//     readers may need parts the page has not read: then the result is a
-//     "need" as a folder's (survey false), every part missed, and the page
-//     calls again with them: u32 count, then each part as in a folder's
-//     request. The parts are kept with the input; a call without parts
-//     (parts_size 0) lists what is held.
+//     (none when the input was refused, holds no song, or only silent
+//     ones).
 //
 //   char* velqora_web_song_file(uint32_t index);
 //     Song `index` of the list as a .mid, byte for byte the file --songs
@@ -270,7 +268,8 @@ void append_send_plan(std::string& json, const bank& names, bool has_setup) {
 // stands for the command line's first argument, a folder's when `folder`.
 std::string result_json(const std::optional<carried_input>& input,
                         std::string_view title_name, recording_channels& out,
-                        bool folder = false, bank* kept = nullptr) {
+                        bool folder = false, bank* kept = nullptr,
+                        std::vector<listed_song> songs = {}) {
   std::string json = "{\"status\":";
   if (!input) {
     // The refusal's lines up to "Aborting...": one, or a folder's list of
@@ -296,7 +295,9 @@ std::string result_json(const std::optional<carried_input>& input,
                                    input->bank_name, out)
              : derive_bank_title(input->title_bytes(), title_name,
                                  input->bank_name, out);
-  const bank names = read_bank(*input, std::move(title), out);
+  bank names = read_bank(*input, std::move(title), out);
+  // The JSON file lists the input's songs, as the command line's does.
+  names.songs = std::move(songs);
   if (kept != nullptr) *kept = names;
 
   json += "\"written\",\"error\":\"\",\"title\":";
@@ -549,18 +550,15 @@ class page_files final : public game_files {
   std::vector<missing_part> missing_;
 };
 // The input last converted, kept for its songs: a file's bytes, or the
-// folder's last request (its listing and every part read for the set-up)
-// and the parts read since for the songs; the bank, whose set-up leads each
-// song's .mid; and, once read, the list of songs.
+// folder's last request (its listing and every part read, for the set-up
+// and for the songs); the bank, whose set-up leads each song's .mid, and
+// the list of its songs (bank.songs).
 struct loaded_input {
   bool folder = false;
   std::string name;
   std::vector<std::uint8_t> bytes;
-  std::vector<std::vector<std::uint8_t>> song_parts_storage;
-  std::vector<folder_request::part> song_parts;
   bank names;
   song_context context;
-  std::optional<std::vector<listed_song>> songs;
 };
 
 std::optional<loaded_input>& loaded() {
@@ -582,6 +580,7 @@ song_context folder_songs_context(game_files& files) {
 }
 
 // Keeps the input just converted for its songs; a refused one leaves none.
+// `names` holds their list.
 void keep_input(const std::optional<carried_input>& input, bool folder,
                 std::string_view name, byte_span bytes, bank&& names,
                 song_context context = {}) {
@@ -600,8 +599,11 @@ void keep_input(const std::optional<carried_input>& input, bool folder,
 std::string convert(byte_span file, std::string_view file_name) {
   recording_channels out;
   const auto input = recognise_input(file, out);
+  std::vector<listed_song> songs;
+  if (input) songs = list_songs({file_name, file, nullptr, {}});
   bank names;
-  std::string json = result_json(input, file_name, out, false, &names);
+  std::string json =
+      result_json(input, file_name, out, false, &names, std::move(songs));
   keep_input(input, false, file_name, file, std::move(names));
   return json;
 }
@@ -649,53 +651,38 @@ std::string convert_folder(byte_span request_bytes) {
         sierra.missing().empty();
     return need_json(*request, files.missing(), survey);
   }
+  // Then the songs, listed as --songs lists them: their parts are asked
+  // too, every part that a round misses, before the result is made.
+  std::vector<listed_song> songs;
+  song_context context;
+  if (input) {
+    page_files set_up(*request);
+    context = folder_songs_context(set_up);
+    page_files song_files(*request, true);
+    songs = list_songs({request->folder, {}, &song_files, context});
+    if (!song_files.missing().empty()) {
+      return need_json(*request, song_files.missing(), false);
+    }
+  }
   bank names;
-  std::string json = result_json(input, request->folder, out, true, &names);
-  page_files again(*request);
+  std::string json =
+      result_json(input, request->folder, out, true, &names, std::move(songs));
   keep_input(input, true, request->folder, request_bytes, std::move(names),
-             folder_songs_context(again));
+             context);
   return json;
 }
 
-// Runs `act(source, files)` over the kept input's songs: a file's bytes, or
-// the folder's listing and every part read, `files` then the folder as the
-// page has it (null for a file).
+// Runs `act(source)` over the kept input's songs: a file's bytes, or the
+// folder's listing and every part read.
 template <typename act_on>
 auto with_songs(loaded_input& kept, act_on act) {
   if (!kept.folder) {
-    song_source source{kept.name, kept.bytes, nullptr, kept.context};
-    return act(source, static_cast<page_files*>(nullptr));
+    return act(song_source{kept.name, kept.bytes, nullptr, kept.context});
   }
   // The request parsed when it was kept.
-  folder_request request = *parse_request(kept.bytes);
-  request.parts.insert(request.parts.end(), kept.song_parts.begin(),
-                       kept.song_parts.end());
+  const folder_request request = *parse_request(kept.bytes);
   page_files files(request, true);
-  song_source source{kept.name, {}, &files, kept.context};
-  return act(source, &files);
-}
-
-// Takes the parts the page read for the songs: u32 count, then each as in
-// a folder's request (u32 the file's place, u64 offset, u32 n, n bytes).
-bool take_song_parts(loaded_input& kept, byte_span bytes) {
-  if (bytes.empty()) return true;
-  const auto request = parse_request(kept.bytes);
-  request_reader reader(bytes);
-  const std::uint64_t count = reader.number(4);
-  for (std::uint64_t k = 0; k < count && reader.ok(); ++k) {
-    const auto file = static_cast<std::size_t>(reader.number(4));
-    const std::uint64_t offset = reader.number(8);
-    const byte_span part = reader.counted();
-    if (!reader.ok() || file >= request->files.size()) return false;
-    kept.song_parts_storage.emplace_back(part.begin(), part.end());
-    kept.song_parts.push_back({file, offset, {}});
-  }
-  if (!reader.ok()) return false;
-  // The storage has stopped moving: the parts refer to it now.
-  for (std::size_t k = 0; k < kept.song_parts.size(); ++k) {
-    kept.song_parts[k].bytes = kept.song_parts_storage[k];
-  }
-  return true;
+  return act(song_source{kept.name, {}, &files, kept.context});
 }
 
 std::string refusal_json(std::string_view reason) {
@@ -704,36 +691,21 @@ std::string refusal_json(std::string_view reason) {
   return json + "}";
 }
 
-// The list of the kept input's songs, read once; or the parts of the
-// folder its readers need first.
-std::string songs(byte_span parts) {
-  auto& kept = loaded();
-  if (!kept) return songs_json({});
-  if (kept->folder && !take_song_parts(*kept, parts)) {
-    return refusal_json("the page's request is malformed");
-  }
-  if (kept->songs) return songs_json(*kept->songs);
-  return with_songs(*kept, [&](const song_source& source, page_files* files) {
-    std::vector<listed_song> rows = list_songs(source);
-    if (files != nullptr && !files->missing().empty()) {
-      return need_json(*parse_request(kept->bytes), files->missing(), false);
-    }
-    std::string json = songs_json(rows);
-    kept->songs = std::move(rows);
-    return json;
-  });
+std::string songs() {
+  const auto& kept = loaded();
+  return songs_json(kept ? kept->names.songs : std::vector<listed_song>{});
 }
 
 // Song `index` of the list, read again alone, as `answer` makes it.
 template <typename answer_of>
 std::string one_song(std::uint32_t index, answer_of answer) {
   auto& kept = loaded();
-  if (!kept || !kept->songs || index >= kept->songs->size()) {
+  if (!kept || index >= kept->names.songs.size()) {
     return refusal_json("there is no such song");
   }
-  const listed_song& row = (*kept->songs)[index];
+  const listed_song& row = kept->names.songs[index];
   if (!row.written()) return refusal_json(row.file + " is not written");
-  return with_songs(*kept, [&](const song_source& source, page_files*) {
+  return with_songs(*kept, [&](const song_source& source) {
     const std::optional<song_entry> entry = pick_song(source, index);
     if (!entry) return refusal_json(row.file + " could not be read again");
     return answer(kept->names, row, *entry);
@@ -760,15 +732,16 @@ std::string song_events(std::uint32_t index) {
 
 std::string all_songs_zip() {
   auto& kept = loaded();
-  if (!kept || !kept->songs) return refusal_json("the songs are not listed");
-  return with_songs(*kept, [&](const song_source& source, page_files*) {
+  if (!kept) return refusal_json("there are no songs");
+  const auto& songs = kept->names.songs;
+  return with_songs(*kept, [&](const song_source& source) {
     const auto written =
-        std::count_if(kept->songs->begin(), kept->songs->end(),
-                      [](const listed_song& row) { return row.written(); });
+        std::count_if(songs.begin(), songs.end(),
+                      [](const listed_song& song) { return song.written(); });
     std::string json =
         "{\"status\":\"written\",\"count\":" + std::to_string(written) +
         ",\"bytes\":\"";
-    json += base64(songs_zip(kept->names, source, *kept->songs));
+    json += base64(songs_zip(kept->names, source, songs));
     return json + "\"}";
   });
 }
@@ -804,10 +777,8 @@ VELQORA_WEB_EXPORT char* velqora_web_convert_folder(const std::uint8_t* request,
   return velqora::web::json_result(velqora::web::convert_folder(bytes));
 }
 
-VELQORA_WEB_EXPORT char* velqora_web_songs(const std::uint8_t* parts,
-                                           std::size_t parts_size) {
-  const velqora::byte_span bytes(parts, parts == nullptr ? 0 : parts_size);
-  return velqora::web::json_result(velqora::web::songs(bytes));
+VELQORA_WEB_EXPORT char* velqora_web_songs() {
+  return velqora::web::json_result(velqora::web::songs());
 }
 
 VELQORA_WEB_EXPORT char* velqora_web_song_file(std::uint32_t index) {

@@ -22,7 +22,7 @@ import { standInRoms } from './emulator_node.mjs';
 import { fakeEmulatorScript, fakeRom } from './fake_emulator.mjs';
 import { installFakeMidi, midiSysexEvents } from './fake_midi.mjs';
 import {
-  binary, buildDump, chooseFolder, choose, download, emulatorFile, engineName, recordReads,
+  axeViolations, binary, buildDump, chooseFolder, choose, download, emulatorFile, engineName, recordReads,
   root, sharedFixtures, tempDir,
 } from './support.mjs';
 
@@ -230,6 +230,12 @@ describe(`the songs in ${engineName}`, () => {
     // Without an output the play buttons wait for one, and say so.
     assert.equal(await page.isEnabled('button.song-play[data-song="MUSIC 00.mid"]'), false);
     assert.equal(await page.isVisible('#songs-hint'), true);
+    assert.deepEqual(await axeViolations(page), []);
+    // A dump holds no songs: no section for them.
+    assert.equal(await choose(page, path.join(root, 'examples/demo.syx')), 'written');
+    await listed(page);
+    assert.equal(await page.isVisible('#songs-area'), false);
+    assert.equal(await page.$$eval('#songs tbody tr', (r) => r.length), 0);
     assert.deepEqual(errors, []);
     await page.close();
   });
