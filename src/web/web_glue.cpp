@@ -369,9 +369,6 @@ std::string result_json(const std::optional<carried_input>& input,
 // then the resource's data after it, which one read of this size mostly
 // holds. A game's volumes are megabytes; this is a few pages of them.
 constexpr std::uint64_t min_request = 4096;
-// The least a "need" of the songs asks for: most of a game's sound
-// resources, header and data, in one read.
-constexpr std::uint64_t song_request = 32768;
 
 // The request of velqora_web_convert_folder, read in place: the names and
 // the parts refer to the request's bytes.
@@ -466,10 +463,10 @@ struct missing_part {
 // such part is kept for the page to read before the next call.
 class page_files final : public game_files {
  public:
-  // `for_songs`: every part missed is asked, several of a file at once, at
-  // least song_request each; the songs' readers go on to the next song
-  // after a failed read, and what they ask next follows from bytes read
-  // before (a map's offsets, a file's head).
+  // `for_songs`: every part missed is asked, several of a file at once; the
+  // songs' readers go on to the next song after a failed read, and what
+  // they ask next follows from bytes read before (a map's offsets, a
+  // file's head), so that a game's sounds come in a few rounds.
   explicit page_files(const folder_request& request, bool for_songs = false)
       : request_(request), for_songs_(for_songs) {
     for (const auto& file : request.files) names_.push_back(file.name);
@@ -499,8 +496,7 @@ class page_files final : public game_files {
     for (std::uint64_t at = offset; at < end;) {
       const byte_span held = held_from(*file, at);
       if (held.empty()) {
-        const std::uint64_t wanted =
-            std::max(end - at, for_songs_ ? song_request : min_request);
+        const std::uint64_t wanted = std::max(end - at, min_request);
         const missing_part part{*file, at, std::min(wanted, file_size - at)};
         // One part a file a call: what a reader asks of a file after a
         // read of it failed follows from bytes it did not have. Parts of

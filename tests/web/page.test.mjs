@@ -215,11 +215,15 @@ describe('a game folder', () => {
       }
     }
 
-    // The map whole, then a few parts of the one volume that holds patch 1.
+    // The map whole, then a few parts of the one volume that holds patch 1;
+    // for the songs, the head of each other file, which could be XMIDI.
     const reads = await page.evaluate(() => window.velqoraReads);
     const size = (name) => fs.statSync(path.join(game, name)).size;
     assert.deepEqual([...new Set(reads.map((r) => r.name))].sort(),
-                     ['RESOURCE.002', 'RESOURCE.MAP']);
+                     ['1.pat', 'RESOURCE.001', 'RESOURCE.002', 'RESOURCE.MAP']);
+    for (const r of reads.filter((x) => ['1.pat', 'RESOURCE.001'].includes(x.name))) {
+      assert.ok(r.start === 0 && r.end <= 4096, `${r.name} ${r.start}-${r.end}: more than a head`);
+    }
     const volumeReads = reads.filter((r) => r.name === 'RESOURCE.002');
     const volumeBytes = volumeReads.reduce((sum, r) => sum + r.end - r.start, 0);
     assert.ok(volumeBytes * 10 < size('RESOURCE.002'),

@@ -93,7 +93,11 @@ before(() => {
     path.join(root, 'tests/golden/dumps/songs_sci_folder.dump'), 'utf8') + 'sounds 30\n');
   sciFolder = buildDump(sciScript, shared.work, 'SQ0');
   cliSci = commandLineSongs(sciFolder);
-  cliSong = commandLineSongs(songPath);
+  // Beside a copy of the example, where the command line's log goes.
+  const songFolder = path.join(shared.work, 'song');
+  fs.mkdirSync(songFolder);
+  fs.copyFileSync(songPath, path.join(songFolder, 'song.mid'));
+  cliSong = commandLineSongs(path.join(songFolder, 'song.mid'));
 });
 
 // The CRC-32 of zip files.
