@@ -3,11 +3,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dump/device_memory.h"
 #include "dump/midi_channels.h"
 #include "dump/patch_list.h"
 #include "dump/rhythm_setup.h"
+#include "songs/listed_song.h"
 
 namespace velqora {
 
@@ -37,6 +39,9 @@ struct bank {
   // dump. The set-up keeps such a reading of itself in place.
   bool timbres_placed_by_address = false;
   bool patches_placed_by_address = false;
+  // The songs the input carries, for the listing and the JSON file: filled
+  // by the front end (song_lister) when it has read them, else empty.
+  std::vector<listed_song> songs;
 };
 
 }  // namespace velqora

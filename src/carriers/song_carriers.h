@@ -39,7 +39,7 @@ const song_format* find_song_format(std::string_view file_name, byte_span file);
 
 // The songs of one file: a Standard MIDI File or RIFF MIDI file (one song,
 // named after the file), an XMIDI file (one song per sequence, "STEM NN"
-// from 00, or the file's name for a file of one bare sequence), a Sierra
+// from 00, or the stem alone for a file of one bare sequence), a Sierra
 // sound resource file ("sound.001", "1.snd": "sound 001", its source the
 // file's name), a Westwood PAK archive (the songs of each member that is
 // one of the other song files, named after the member, their sources led

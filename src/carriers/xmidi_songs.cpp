@@ -104,7 +104,11 @@ std::string_view stem_of(std::string_view file_name) {
 }
 
 std::string two_digits(std::size_t number) {
-  return (number < 10 ? "0" : "") + std::to_string(number);
+  // Appended rather than added: GCC 12 at -O3 warns, wrongly, of a
+  // restrict overlap in the sum of a literal and a string.
+  std::string out = number < 10 ? "0" : "";
+  out += std::to_string(number);
+  return out;
 }
 
 song_entry read_song(byte_span file, const song_place& place) {

@@ -10,6 +10,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
   bool help = false;
   bool version = false;
   bool list = false;
+  bool songs = false;
   bool options_ended = false;
   constexpr std::string_view format_option = "--format";
   for (int i = 1; i < argc; ++i) {
@@ -27,6 +28,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
       line.device_names = true;
     } else if (word == "--list") {
       list = true;
+    } else if (word == "--songs") {
+      songs = true;
     } else if (word == format_option) {
       if (i + 1 >= argc || argv[i + 1] == nullptr) {
         line.unknown_option = word;
@@ -51,11 +54,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
     line.what = command_line::request::help;
   } else if (version) {
     line.what = command_line::request::version;
-  } else if (list && arguments.size() == 1) {
+  } else if (list && !songs && arguments.size() == 1) {
     line.what = command_line::request::list;
     line.input = arguments[0];
   } else if (!list && arguments.size() == 2) {
-    line.what = command_line::request::convert;
+    line.what =
+        songs ? command_line::request::songs : command_line::request::convert;
     line.input = arguments[0];
     line.output = arguments[1];
   }

@@ -8,7 +8,7 @@ namespace velqora {
 // What the command line asks for. Options come before the arguments; "--"
 // ends them, so that a file whose name starts with "-" can be named.
 struct command_line {
-  enum class request { convert, list, help, version, usage };
+  enum class request { convert, list, songs, help, version, usage };
 
   request what = request::usage;
   // --drums: the fuller instrument definition, with the rhythm part.
@@ -27,7 +27,8 @@ struct command_line {
   std::string_view unknown_option;
 };
 
-// "syxfile insfile" converts; "--list syxfile" lists.
+// "syxfile insfile" converts; "--list syxfile" lists; "--songs input folder"
+// writes the input's songs into the folder (`output`).
 command_line parse_command_line(int argc, const char* const* argv);
 
 }  // namespace velqora

@@ -51,7 +51,30 @@ void console_log::drop_console() {
   held_.clear();
 }
 
+void console_log::release_log() {
+  holding_log_ = false;
+  log(held_log_);
+  held_log_.clear();
+}
+
+void console_log::drop_log() {
+  holding_log_ = false;
+  held_log_.clear();
+}
+
+void console_log::cut_held_ending(std::string_view ending) {
+  for (std::string* held : {&held_, &held_log_}) {
+    if (std::string_view(*held).ends_with(ending)) {
+      held->resize(held->size() - ending.size());
+    }
+  }
+}
+
 void console_log::log(std::string_view text) {
+  if (holding_log_) {
+    held_log_.append(text);
+    return;
+  }
   if (!log_) return;
   std::size_t start = 0;
   while (start < text.size()) {

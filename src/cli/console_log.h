@@ -41,6 +41,15 @@ class console_log final : public output_channels {
   void hold_console() { holding_ = true; }
   void release_console();
   void drop_console();
+  // The same for what log() is given: --songs holds a set-up's refusal
+  // until it knows whether the input has songs to write without one.
+  void hold_log() { holding_log_ = true; }
+  void release_log();
+  void drop_log();
+  // Cuts `ending` off what is held for the console and for the log, from
+  // each that ends with it: a refusal's closing lines, for a run that goes
+  // on.
+  void cut_held_ending(std::string_view ending);
 
   // An error of the run: on standard error and, once it is open, in the log.
   void error(std::string_view text);
@@ -54,6 +63,8 @@ class console_log final : public output_channels {
   bool log_failed_ = false;
   bool holding_ = false;
   std::string held_;
+  bool holding_log_ = false;
+  std::string held_log_;
 };
 
 // The system's words for the last failed call (errno).

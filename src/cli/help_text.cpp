@@ -29,13 +29,15 @@ std::string help_text(std::string_view program) {
           "  [--format NAME] [--drums] [--device-names] [--]\n" +
           std::string(9 + name.size(), ' ') + "syxfile  insfile\n";
   text += "       " + name + "  --list [--]  syxfile\n";
+  text += "       " + name + "  --songs [--]  syxfile  folder\n";
   text +=
       "\n"
       "  syxfile  the MT-32 set-up to read: a SysEx dump, a Standard MIDI\n"
       "           File, a RIFF MIDI file, an XMIDI file, a Cakewalk work\n"
       "           file, a Sierra patch resource, a Westwood PAK archive or\n"
       "           a game's folder (a Sierra game's, or any whose files or\n"
-      "           PAK archives hold the set-up);\n"
+      "           PAK archives hold the set-up); for --songs, also a\n"
+      "           Sierra sound file (sound.001, 1.snd) or a song alone;\n"
       "           when it holds no \".\" and is not found, \"syxfile.SYX\" is\n"
       "           tried\n"
       "  insfile  the file to write: a names file, or the set-up itself for\n"
@@ -43,6 +45,10 @@ std::string help_text(std::string_view program) {
       "           or else its extension chooses; the format's extension is\n"
       "           added when the name holds no \".\". An existing file is\n"
       "           never overwritten.\n"
+      "  folder   where --songs writes each song of syxfile as a Standard\n"
+      "           MIDI File with the set-up in front (\"sound 001.mid\",\n"
+      "           \"INTRO 03.mid\"); made when missing. When one of its\n"
+      "           songs' files is there already, none is written.\n"
       "\n"
       "Formats:\n";
   text += "  " + column("NAME", name_column) +
@@ -78,15 +84,19 @@ std::string help_text(std::string_view program) {
       "                 names of the sounds the device plays, as every other\n"
       "                 file has them, in place of the classic reading\n"
       "  --list         print the bank (title, programs, rhythm keys) on\n"
-      "                 standard output; no file and no log are written\n"
+      "                 standard output, and the songs it carries; no file\n"
+      "                 and no log are written\n"
+      "  --songs        write every song of syxfile into folder, one MIDI\n"
+      "                 file each, that any sequencer plays on an MT-32\n"
       "  --             end of the options\n"
       "  -h, --help     this text\n"
       "  --version      the banner alone\n"
       "\n"
       "A log of a conversion is written to \"log.txt\" in the current folder.\n"
       "\n"
-      "Exit status: 0 the file was written (or the bank listed), 1 the run\n"
-      "was refused or failed, 2 wrong arguments.\n";
+      "Exit status: 0 the file was written (or the bank listed, or every\n"
+      "song with music written), 1 the run was refused or failed (or a song\n"
+      "was damaged or not written, or there were none), 2 wrong arguments.\n";
   return text;
 }
 

@@ -29,15 +29,6 @@ namespace {
 // Songs are read whole (see largest_song), since format 1 merges its
 // tracks and a work file keeps its banks in any order.
 
-// A folder is a game's folder, unless a dump named after it with ".SYX"
-// stands beside it: a name without "." that cannot be opened as typed has
-// always meant that dump.
-bool names_game_folder(std::string_view first_argument) {
-  if (!is_folder(first_argument)) return false;
-  if (first_argument.find('.') != std::string_view::npos) return true;
-  return !open_for_reading(std::string(first_argument) + ".SYX");
-}
-
 // The folder path whose last component names the folder: "." and ".." name
 // no folder by themselves, so they are made the folder they stand for.
 std::string folder_title_path(std::string_view first_argument) {
@@ -89,6 +80,12 @@ bool names_pak_archive(std::string_view path) {
 }
 
 }  // namespace
+
+bool names_game_folder(std::string_view first_argument) {
+  if (!is_folder(first_argument)) return false;
+  if (first_argument.find('.') != std::string_view::npos) return true;
+  return !open_for_reading(std::string(first_argument) + ".SYX");
+}
 
 std::optional<bank> read_input_bank(std::string_view first_argument,
                                     console_log& out,

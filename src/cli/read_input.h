@@ -25,6 +25,11 @@ std::optional<bank> read_input_bank(std::string_view first_argument,
                                     const std::function<bool()>& before_reading,
                                     bool keep_setup, reading_rule rule);
 
+// Whether the first argument names a game's folder: a folder, unless a dump
+// named after it with ".SYX" stands beside it (a name without "." that
+// cannot be opened as typed has always meant that dump).
+bool names_game_folder(std::string_view first_argument);
+
 }  // namespace velqora
 
 #endif  // VELQORA_CLI_READ_INPUT_H_

@@ -12,7 +12,10 @@
 #include "cli/load_dump.h"
 #include "cli/output_path.h"
 #include "cli/read_input.h"
+#include "cli/song_input.h"
+#include "cli/write_songs.h"
 #include "writers/formats.h"
+#include "writers/json.h"
 #include "writers/listing.h"
 
 namespace velqora {
@@ -70,11 +73,16 @@ void discard_output(output_file& output) {
   remove_file(output.path);
 }
 
-int convert(const command_line& line, const names_format& format,
-            console_log& out) {
+// The log's first lines, as every run that reads an input has them.
+void log_header(const command_line& line, console_log& out) {
   out.log("Velqora v" + shown_version() + "  Log File    " +
           std::string(credit) + "\n======================\nInput file: \"" +
           logged_name(line.input) + "\"\n\n");
+}
+
+int convert(const command_line& line, const names_format& format,
+            console_log& out) {
+  log_header(line, out);
 
   // Only the plain instrument definition, without the device's names asked
   // for, asks for the classic reading; every other file names what the
@@ -84,7 +92,7 @@ int convert(const command_line& line, const names_format& format,
           ? reading_rule::classic
           : reading_rule::device;
   std::optional<output_file> output;
-  const auto names = read_input_bank(
+  auto names = read_input_bank(
       line.input, out,
       [&] {
         output = resolve_output_path(line.output, format, out);
@@ -102,6 +110,10 @@ int convert(const command_line& line, const names_format& format,
     out.say(std::string(no_setup_reason) + "\n\nDONE!\n");
     return exit_failed;
   }
+  // The JSON file lists the input's songs; no other names file has them.
+  if (format.write == &write_bank_json) {
+    names->songs = list_input_songs(line.input);
+  }
   const std::string text = write_names(*names, format, line.drums, out);
   if (!write_output(*output, text, out)) return exit_failed;
   if (rule == reading_rule::classic) {
@@ -118,13 +130,14 @@ int convert(const command_line& line, const names_format& format,
 // shows what a conversion of it would.
 int list(const command_line& line, console_log& out) {
   out.hold_console();
-  const auto names = read_input_bank(
+  auto names = read_input_bank(
       line.input, out, [] { return true; }, false, reading_rule::device);
   if (!names) {
     out.release_console();
     return exit_failed;
   }
   out.drop_console();
+  names->songs = list_input_songs(line.input);
   out.print(bank_listing(*names));
   return exit_written;
 }
@@ -204,6 +217,13 @@ int run_conversion(int argc, const char* const* argv) {
                             "not go with it.\n");
       }
       return list(line, out);
+    case command_line::request::songs:
+      if (line.drums || line.format_given) {
+        return refuse_usage(out, program,
+                            "--songs writes Standard MIDI Files: --format and "
+                            "--drums do not go with it.\n");
+      }
+      break;
     case command_line::request::convert:
       format = chosen_format(line, out, program);
       if (format == nullptr) return exit_usage;
@@ -216,7 +236,13 @@ int run_conversion(int argc, const char* const* argv) {
               "\n");
     return exit_failed;
   }
-  int status = convert(line, *format, out);
+  int status = exit_failed;
+  if (format != nullptr) {
+    status = convert(line, *format, out);
+  } else {
+    log_header(line, out);
+    status = write_input_songs(line.input, line.output, out);
+  }
   if (!out.close_log() && status == exit_written) {
     out.error("Cannot write \"" + std::string(log_path) +
               "\": " + system_reason() + "\n");

@@ -6,6 +6,7 @@
 #include "bank/text_lines.h"
 #include "dump/rhythm_setup.h"
 #include "writers/json_text.h"
+#include "writers/song_midi.h"
 
 namespace velqora {
 namespace {
@@ -56,6 +57,47 @@ std::string hex_bytes(std::string_view bytes) {
   return out;
 }
 
+std::string_view outcome_name(song_entry::outcome what) {
+  switch (what) {
+    case song_entry::outcome::music:
+      break;
+    case song_entry::outcome::no_music:
+      return "no music";
+    case song_entry::outcome::digital:
+      return "digital";
+    case song_entry::outcome::damaged:
+      return "damaged";
+  }
+  return "music";
+}
+
+std::string number_array(const std::vector<unsigned>& numbers) {
+  std::string out = "[";
+  for (const unsigned n : numbers) {
+    if (out.size() > 1) out += ", ";
+    out += std::to_string(n);
+  }
+  return out + "]";
+}
+
+// One song of the "songs" array, on one line.
+std::string song_object(const listed_song& song) {
+  std::string out = "{\"file\": " + json_string(song.file) +
+                    ", \"source\": " + json_string(song.source) +
+                    ", \"outcome\": \"" + std::string(outcome_name(song.what)) +
+                    "\"";
+  if (song.what == song_entry::outcome::damaged) {
+    out += ", \"reason\": " + json_string(song.reason);
+  }
+  out += ", \"written\": ";
+  out += song.written() ? "true" : "false";
+  out += ", \"length_ms\": " + std::to_string(song.length_ms) +
+         ", \"length\": \"" + song_length_text(song.length_ms) +
+         "\", \"channels\": " + number_array(song.channels) +
+         ", \"programs\": " + number_array(song.programs) + "}";
+  return out;
+}
+
 }  // namespace
 
 std::string write_bank_json(const bank& names) {
@@ -98,7 +140,17 @@ std::string write_bank_json(const bank& names) {
     parts += channel(part);
   }
   line(text, "  \"channels\": {\"parts\": [", parts,
-       "], \"rhythm\": ", channel(names.channels.rhythm), "}");
+       "], \"rhythm\": ", channel(names.channels.rhythm), "},");
+  if (names.songs.empty()) {
+    line(text, "  \"songs\": []");
+  } else {
+    line(text, "  \"songs\": [");
+    for (std::size_t k = 0; k < names.songs.size(); ++k) {
+      line(text, "    ", song_object(names.songs[k]),
+           k + 1 < names.songs.size() ? "," : "");
+    }
+    line(text, "  ]");
+  }
   line(text, "}");
   return text;
 }

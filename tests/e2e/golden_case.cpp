@@ -70,8 +70,13 @@ std::optional<golden_case> load_case(const fs::path& golden_root,
     std::string value =
         colon == std::string::npos ? "" : line.substr(colon + 1);
     if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-    const std::size_t space = value.find(' ');
-    const std::string first = value.substr(0, space);
+    // A first word in quotes holds spaces: file: "music/INTRO 01.mid" text.
+    const bool quoted = !value.empty() && value[0] == '"';
+    const std::size_t close = quoted ? value.find('"', 1) : 0;
+    const std::size_t space =
+        value.find(' ', close == std::string::npos ? value.size() : close);
+    const std::string first =
+        quoted ? value.substr(1, close - 1) : value.substr(0, space);
     const std::string rest =
         space == std::string::npos ? "" : value.substr(space + 1);
     if (key == "note") {

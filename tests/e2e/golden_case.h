@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 //               fifo: PATH SCRIPT      (a FIFO that another process feeds
 //                                       with the dump built from SCRIPT, as
 //                                       a pipe would; POSIX only)
-//               file: PATH TEXT        (a file holding TEXT and a line feed)
+//               file: PATH TEXT        (a file holding TEXT and a line feed;
+//                                       "PATH" in quotes may hold spaces)
 //               dir: PATH
 //               fsize: BYTES           (no file the run writes may grow
 //                                       past BYTES: writes then fail)

@@ -46,6 +46,46 @@ TEST(WriteBankJson, TheTitleThePatchesTheKeysAndTheChannels) {
                 "rhythm": 10})"));
 }
 
+TEST(WriteBankJson, TheSongsOnePerObjectAndAnEmptyArrayWithoutThem) {
+  bank names = testing::power_on_bank("Game");
+  EXPECT_EQ(json::parse(write_bank_json(names))["songs"], json::array());
+
+  listed_song music;
+  music.file = "KYRA1A 02.mid";
+  music.source = "KYRA1A.XMI, song 2";
+  music.length_ms = 7'250;
+  music.channels = {2, 10};
+  music.programs = {17, 1};
+  names.songs.push_back(music);
+  listed_song damaged;
+  damaged.file = "sound 003.mid";
+  damaged.source = "sound 3 in RESOURCE.001 (LZW)";
+  damaged.what = song_entry::outcome::damaged;
+  damaged.reason = "its events run past the end";
+  names.songs.push_back(damaged);
+  listed_song silent = damaged;
+  silent.what = song_entry::outcome::no_music;
+  silent.reason.clear();
+  names.songs.push_back(silent);
+  listed_song taken = music;
+  taken.name_taken = true;
+  names.songs.push_back(taken);
+
+  const json songs = json::parse(write_bank_json(names))["songs"];
+  ASSERT_EQ(songs.size(), 4u);
+  EXPECT_EQ(songs[0], json::parse(R"({"file": "KYRA1A 02.mid",
+      "source": "KYRA1A.XMI, song 2", "outcome": "music", "written": true,
+      "length_ms": 7250, "length": "0:07", "channels": [2, 10],
+      "programs": [17, 1]})"));
+  EXPECT_EQ(songs[1]["outcome"], "damaged");
+  EXPECT_EQ(songs[1]["reason"], "its events run past the end");
+  EXPECT_EQ(songs[1]["written"], false);
+  EXPECT_EQ(songs[2]["outcome"], "no music");
+  EXPECT_FALSE(songs[2].contains("reason"));
+  EXPECT_EQ(songs[3]["outcome"], "music");
+  EXPECT_EQ(songs[3]["written"], false);
+}
+
 TEST(WriteBankJson, TitlesAndNamesAsTextAndBytes) {
   const std::tuple<std::string, std::string, std::string> cases[] = {
       {"", "", ""},
