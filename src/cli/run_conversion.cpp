@@ -15,7 +15,6 @@
 #include "cli/song_input.h"
 #include "cli/write_songs.h"
 #include "writers/formats.h"
-#include "writers/json.h"
 #include "writers/listing.h"
 
 namespace velqora {
@@ -110,8 +109,7 @@ int convert(const command_line& line, const names_format& format,
     out.say(std::string(no_setup_reason) + "\n\nDONE!\n");
     return exit_failed;
   }
-  // The JSON file lists the input's songs; no other names file has them.
-  if (format.write == &write_bank_json) {
+  if (format.lists_songs) {
     names->songs = list_input_songs(line.input);
   }
   const std::string text = write_names(*names, format, line.drums, out);

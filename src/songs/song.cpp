@@ -54,4 +54,23 @@ bool song::has_notes() const {
   });
 }
 
+std::vector<std::uint8_t> mt32_write(std::uint32_t address,
+                                     std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> message = {
+      0xF0,
+      0x41,
+      0x10,
+      0x16,
+      0x12,
+      static_cast<std::uint8_t>(address >> 14 & 0x7F),
+      static_cast<std::uint8_t>(address >> 7 & 0x7F),
+      static_cast<std::uint8_t>(address & 0x7F)};
+  message.insert(message.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  for (std::size_t i = 5; i < message.size(); ++i) sum += message[i];
+  message.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
+  message.push_back(0xF7);
+  return message;
+}
+
 }  // namespace velqora

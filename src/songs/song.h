@@ -52,8 +52,7 @@ struct song {
            std::span<const std::uint8_t> bytes);
   void add_channel(std::uint64_t tick, std::uint8_t status, std::uint8_t first,
                    std::uint8_t second);
-  void add_channel(std::uint64_t tick, std::uint8_t status,
-                   std::uint8_t first);
+  void add_channel(std::uint64_t tick, std::uint8_t status, std::uint8_t first);
   void add_marker(std::uint64_t tick, std::string_view text);
   // A SysEx message for the MT-32 (F0 ... F7). A DT1 write without data
   // bytes writes nothing on the device and crashes Munt's emulator, so it
@@ -66,6 +65,12 @@ struct song {
   }
   bool has_notes() const;
 };
+
+// The DT1 message a driver sends to write `data` into the MT-32's memory
+// (device 10) at `address`, given as 7-bit bytes high * 16384 + middle *
+// 128 + low: F0 41 10 16 12, the address, the data, the checksum, F7.
+std::vector<std::uint8_t> mt32_write(std::uint32_t address,
+                                     std::span<const std::uint8_t> data);
 
 // One song an input holds, as a reader found it: what the song is called
 // and where it came from, and its music or why there is none to write.

@@ -48,6 +48,9 @@ struct names_format {
   // bank's `classic_patches`): the input is read so, and the run notes
   // where that names programs otherwise than the device plays them.
   bool classic_for_raw_dump = false;
+  // The file lists the input's songs (the bank's `songs`), which the front
+  // end then reads for it.
+  bool lists_songs = false;
 };
 
 // Why no set-up file is written for an input that writes nothing the

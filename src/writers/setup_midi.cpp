@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "writers/midi_bytes.h"
 #include "writers/setup_messages.h"
 
 namespace velqora {
@@ -10,27 +11,6 @@ namespace {
 constexpr std::uint16_t ticks_per_quarter = 500;
 constexpr std::uint32_t microseconds_per_quarter = 500000;
 constexpr std::string_view track_name = "MT-32 set-up";
-
-void append_big_endian(std::string& out, std::uint64_t value,
-                       std::size_t bytes) {
-  for (std::size_t i = bytes; i-- > 0;) {
-    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  }
-}
-
-// A variable-length quantity: seven bits a byte, the most significant
-// first, the top bit set on all but the last.
-void append_quantity(std::string& out, std::uint64_t value) {
-  std::uint8_t groups[10];
-  std::size_t count = 0;
-  do {
-    groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  while (count-- > 0) {
-    out.push_back(static_cast<char>(groups[count] | (count > 0 ? 0x80 : 0)));
-  }
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bank/shown_names.h"
+#include "writers/midi_bytes.h"
 #include "writers/setup_messages.h"
 #include "writers/setup_schedule.h"
 
@@ -14,27 +15,6 @@ namespace {
 // The largest tempo three bytes hold, in microseconds a quarter.
 constexpr std::uint64_t largest_tempo = 0xFFFFFF;
 constexpr std::size_t channel_count = 16;
-
-void append_big_endian(std::string& out, std::uint64_t value,
-                       std::size_t bytes) {
-  for (std::size_t i = bytes; i-- > 0;) {
-    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  }
-}
-
-// A variable-length quantity: seven bits a byte, the most significant
-// first, the top bit set on all but the last.
-void append_quantity(std::string& out, std::uint64_t value) {
-  std::uint8_t groups[10];
-  std::size_t count = 0;
-  do {
-    groups[count++] = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  while (count-- > 0) {
-    out.push_back(static_cast<char>(groups[count] | (count > 0 ? 0x80 : 0)));
-  }
-}
 
 // One MTrk's events, each at an absolute tick that never goes back.
 class track_writer {

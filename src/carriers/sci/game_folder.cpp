@@ -1,6 +1,5 @@
 #include "carriers/sci/game_folder.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "carriers/byte_order.h"
@@ -17,12 +16,6 @@ constexpr std::uint16_t patch_number = 1;
 constexpr std::size_t largest_map = 1 << 20;
 // MT32.DRV is a few kilobytes of code and data.
 constexpr std::size_t largest_driver = 64 * 1024;
-
-std::string numbered(const char* stem, std::uint32_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s.%03u", stem, number);
-  return name;
-}
 
 // A loose patch file the engine takes: at least three bytes, not a WAVE
 // file, a type byte of 9 (top bit aside), and data past its header.
@@ -58,24 +51,6 @@ patch_fit fit_of(const std::vector<std::uint8_t>& bytes) {
   return reading.passed_over == 0 ? patch_fit::exact : patch_fit::passing_over;
 }
 
-// The SCI0-format maps leave the meaning of methods 1 and 2 to the game:
-// the engine looks at the first compressed view among the lowest-numbered
-// ones, where 1 means the SCI0 meaning and anything else the later one.
-bool sci0_meaning(game_files& files, const map_reading& map,
-                  const std::string& volume_stem) {
-  for (const resource_location& view : map.views) {
-    const std::string volume =
-        files.find(numbered(volume_stem.c_str(), view.volume));
-    if (volume.empty()) continue;
-    // An SCI0 header: id, packed and unpacked size, then the method.
-    const auto header = files.read_part(volume, view.offset, 8);
-    if (!header || header->size() < 8) continue;
-    const std::uint32_t method = u16_at(*header, 6);
-    if (method != 0) return method == 1;
-  }
-  return true;
-}
-
 using found_setup = std::variant<game_setup, carrier_refusal>;
 
 // Patch 1 as the map `map_name` and its volumes hold it; nothing when the map
@@ -92,7 +67,7 @@ std::optional<found_setup> from_volumes(game_files& files,
       files.read_part(map_name, 0, static_cast<std::size_t>(*map_size));
   if (!map_bytes) return carrier_refusal{map_name + " cannot be read"};
   const auto volume_exists = [&](std::uint32_t volume) {
-    return !files.find(numbered(volume_stem.c_str(), volume)).empty();
+    return !files.find(volume_name(volume_stem, volume)).empty();
   };
   auto read =
       read_resource_map(*map_bytes, volume_exists, patch_type, patch_number);
@@ -104,10 +79,10 @@ std::optional<found_setup> from_volumes(game_files& files,
   const std::uint32_t volume_number =
       map.format == sci_map_format::sci21 ? map_volume : map.found->volume;
   const std::string volume =
-      files.find(numbered(volume_stem.c_str(), volume_number));
+      files.find(volume_name(volume_stem, volume_number));
   if (volume.empty()) {
     return carrier_refusal{map_name + " puts patch 1 in " +
-                           numbered(volume_stem.c_str(), volume_number) +
+                           volume_name(volume_stem, volume_number) +
                            ", which the folder does not have"};
   }
   auto entry_read = read_volume_entry(files, volume, map.found->offset,
@@ -127,7 +102,7 @@ std::optional<found_setup> from_volumes(game_files& files,
   // patch fits a layout exactly wins over one whose patch has bytes to pass
   // over: data unpacked the wrong way rarely fit exactly.
   const bool first_meaning = map.format == sci_map_format::sci0 &&
-                             sci0_meaning(files, map, volume_stem);
+                             views_mean_sci0(files, map.views, volume_stem);
   std::string fault = "patch 1 in " + volume + " is stored with method " +
                       std::to_string(entry.method) +
                       ", which no MT-32 patch uses";
@@ -168,7 +143,7 @@ std::vector<std::pair<std::string, std::uint32_t>> paired_maps(
     game_files& files) {
   std::vector<std::pair<std::string, std::uint32_t>> maps;
   for (std::uint32_t n = 0; n < 100; ++n) {
-    const std::string map = files.find(numbered("RESMAP", n));
+    const std::string map = files.find(volume_name("RESMAP", n));
     if (!map.empty()) maps.emplace_back(map, n);
   }
   return maps;

@@ -22,12 +22,6 @@ constexpr std::size_t largest_map = 1 << 20;
 // 32-bit ones, and its header.
 constexpr std::size_t largest_sound_file = largest_resource_32 + 257;
 
-std::string numbered(const char* stem, std::uint32_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s.%03u", stem, number);
-  return name;
-}
-
 // Where one sound lies: a loose file, or an entry of a map.
 struct sound_place {
   std::string loose_file;
@@ -42,21 +36,6 @@ struct read_map {
   bool sci0_meaning = true;
 };
 
-// Which meaning of methods 1 and 2 an SCI0-format map's game has, judged
-// as the engine judges it: by the first compressed view of the lowest ones.
-bool views_mean_sci0(game_files& files, const read_map& map) {
-  for (const resource_location& view : map.listing.views) {
-    const std::string volume =
-        files.find(numbered(map.volume_stem.c_str(), view.volume));
-    if (volume.empty()) continue;
-    const auto header = files.read_part(volume, view.offset, 8);
-    if (!header || header->size() < 8) continue;
-    const std::uint32_t method = u16_at(*header, 6);
-    if (method != 0) return method == 1;
-  }
-  return true;
-}
-
 std::optional<read_map> read_one_map(game_files& files,
                                      const std::string& map_name,
                                      const char* volume_stem,
@@ -67,14 +46,15 @@ std::optional<read_map> read_one_map(game_files& files,
       files.read_part(map_name, 0, static_cast<std::size_t>(*size));
   if (!bytes) return std::nullopt;
   const auto exists = [&](std::uint32_t volume) {
-    return !files.find(numbered(volume_stem, volume)).empty();
+    return !files.find(volume_name(volume_stem, volume)).empty();
   };
   auto listed = list_resources(*bytes, exists, sound_type);
   auto* listing = std::get_if<map_listing>(&listed);
   if (!listing) return std::nullopt;
   read_map map{volume_stem, paired_volume, std::move(*listing), true};
   if (map.listing.format == sci_map_format::sci0) {
-    map.sci0_meaning = views_mean_sci0(files, map);
+    map.sci0_meaning =
+        views_mean_sci0(files, map.listing.views, map.volume_stem);
   }
   return map;
 }
@@ -94,7 +74,7 @@ song_entry volume_sound(game_files& files, const read_map& map,
   const std::uint32_t volume_number =
       map.listing.format == sci_map_format::sci21 ? map.paired_volume
                                                   : where.volume;
-  const std::string wanted = numbered(map.volume_stem.c_str(), volume_number);
+  const std::string wanted = volume_name(map.volume_stem, volume_number);
   const std::string volume = files.find(wanted);
   source = "sound " + std::to_string(number) + " in " +
            (volume.empty() ? wanted : volume);
@@ -170,7 +150,7 @@ bool read_game_sounds(game_files& files, const song_context& context,
     }
   }
   for (std::uint32_t n = 0; n < 100; ++n) {
-    const std::string map = files.find(numbered("RESMAP", n));
+    const std::string map = files.find(volume_name("RESMAP", n));
     if (map.empty()) continue;
     has_map = true;
     if (auto read = read_one_map(files, map, "RESSCI", n)) {

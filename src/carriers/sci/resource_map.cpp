@@ -116,6 +116,26 @@ std::size_t entry_size_of(const std::vector<directory_item>& items) {
   return 6;
 }
 
+// Where a directory map's entry at `at` puts its resource.
+resource_location directory_location(byte_span map, sci_map_format format,
+                                     std::size_t at) {
+  resource_location where;
+  switch (format) {
+    case sci_map_format::sci11:
+      where.offset = (u16_at(map, at + 2) |
+                      static_cast<std::uint32_t>(map[at + 4]) << 16) *
+                     2;
+      break;
+    case sci_map_format::sci21:
+      where.offset = u32_at(map, at + 2);
+      break;
+    default:
+      where.volume = u32_at(map, at + 2) >> 28;
+      where.offset = u32_at(map, at + 2) & 0x0FFFFFFF;
+  }
+  return where;
+}
+
 map_reading read_directory_map(byte_span map,
                                const std::vector<directory_item>& items,
                                std::uint8_t type, std::uint16_t number) {
@@ -132,22 +152,8 @@ map_reading read_directory_map(byte_span map,
     if ((item.type & 0x7F) != type) continue;
     for (std::size_t at = item.start; item.end - at >= entry; at += entry) {
       if (u16_at(map, at) != number) continue;
-      resource_location where;
-      switch (reading.format) {
-        case sci_map_format::sci11:
-          where.offset = (u16_at(map, at + 2) |
-                          static_cast<std::uint32_t>(map[at + 4]) << 16) *
-                         2;
-          break;
-        case sci_map_format::sci21:
-          where.offset = u32_at(map, at + 2);
-          break;
-        default:
-          where.volume = u32_at(map, at + 2) >> 28;
-          where.offset = u32_at(map, at + 2) & 0x0FFFFFFF;
-      }
       // A later entry for the same resource replaces an earlier one.
-      reading.found = where;
+      reading.found = directory_location(map, reading.format, at);
     }
   }
   return reading;
@@ -177,25 +183,6 @@ void for_each_sci0_entry(byte_span map, sci_map_format format,
     visit(entry_type, entry_number,
           {place >> volume_shift, place & ((1u << volume_shift) - 1)});
   }
-}
-
-resource_location directory_location(byte_span map, sci_map_format format,
-                                     std::size_t at) {
-  resource_location where;
-  switch (format) {
-    case sci_map_format::sci11:
-      where.offset = (u16_at(map, at + 2) |
-                      static_cast<std::uint32_t>(map[at + 4]) << 16) *
-                     2;
-      break;
-    case sci_map_format::sci21:
-      where.offset = u32_at(map, at + 2);
-      break;
-    default:
-      where.volume = u32_at(map, at + 2) >> 28;
-      where.offset = u32_at(map, at + 2) & 0x0FFFFFFF;
-  }
-  return where;
 }
 
 }  // namespace

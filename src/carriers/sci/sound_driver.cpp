@@ -15,6 +15,8 @@ constexpr std::uint8_t loop_program = 127;
 constexpr std::uint8_t reverb_controller = 0x50;
 constexpr std::uint8_t mute_controller = 0x4E;
 constexpr std::size_t reverb_entries = 11;
+// The reverb mode, time and level: 10 00 01, 7 bits a byte.
+constexpr std::uint32_t system_reverb = 0x10 << 14 | 0x01;
 
 // SCI's own controllers, which steer the interpreter and never reach the
 // device: voices, reset on pause, mute (velocity in SCI0), hold and cue.
@@ -86,23 +88,6 @@ std::optional<sci_event> sci_event_cursor::next(std::string& fault) {
   return event;
 }
 
-std::vector<std::uint8_t> mt32_system_write(std::uint8_t mid, std::uint8_t low,
-                                            byte_span data) {
-  std::vector<std::uint8_t> message;
-  message.reserve(data.size() + 10);
-  for (const std::uint8_t byte : {0xF0, 0x41, 0x10, 0x16, 0x12, 0x10}) {
-    message.push_back(byte);
-  }
-  message.push_back(mid);
-  message.push_back(low);
-  for (const std::uint8_t byte : data) message.push_back(byte);
-  unsigned sum = 0;
-  for (std::size_t i = 5; i < message.size(); ++i) sum += message[i];
-  message.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
-  message.push_back(0xF7);
-  return message;
-}
-
 void sci_mt32_driver::set_reverb(std::uint64_t tick, std::uint8_t value) {
   // The driver writes the reverb only when the song changes it; 127 asks
   // for the game's global reverb, which a song alone does not know.
@@ -111,7 +96,7 @@ void sci_mt32_driver::set_reverb(std::uint64_t tick, std::uint8_t value) {
   }
   reverb_ = value;
   const auto& entry = (*context_.sci_reverb)[value];
-  out_.add_sysex(tick, mt32_system_write(0x00, 0x01, entry));
+  out_.add_sysex(tick, mt32_write(system_reverb, entry));
 }
 
 void sci_mt32_driver::play(const sci_event& event,

@@ -72,10 +72,6 @@ class sci_mt32_driver {
   bool mutes_ = false;
 };
 
-// The DT1 message to the MT-32 (device 10) of `data` at 10 `mid` `low`.
-std::vector<std::uint8_t> mt32_system_write(std::uint8_t mid, std::uint8_t low,
-                                            byte_span data);
-
 }  // namespace velqora
 
 #endif  // VELQORA_CARRIERS_SCI_SOUND_DRIVER_H_

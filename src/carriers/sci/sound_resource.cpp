@@ -21,6 +21,8 @@ constexpr std::uint8_t digital_channel = 0xFE;
 constexpr std::uint8_t rhythm_channel = 9;
 constexpr std::uint8_t control_channel = 15;
 constexpr std::uint8_t no_channel = 0x10;  // a part that listens to none
+// The parts' MIDI channels: 10 00 0D, 7 bits a byte.
+constexpr std::uint32_t part_channels = 0x10 << 14 | 0x0D;
 constexpr std::uint8_t sci0_digital_flag = 2;
 
 song_entry with_outcome(song_entry::outcome what) {
@@ -77,7 +79,7 @@ std::variant<song_entry, std::string> play_sci0(byte_span data,
   parts[8] = rhythm_voices & 0x80 ? rhythm_channel : no_channel;
 
   song music = fresh_song();
-  music.add_sysex(0, mt32_system_write(0x00, 0x0D, parts));
+  music.add_sysex(0, mt32_write(part_channels, parts));
   sci_mt32_driver driver(context, music, false);
   sci_event_cursor cursor(data.subspan(header));
   std::string fault;

@@ -1,6 +1,7 @@
 #include "carriers/sci/volume_entry.h"
 
 #include <array>
+#include <cstdio>
 
 #include "carriers/byte_order.h"
 
@@ -139,6 +140,28 @@ std::optional<sci_compression> method_meaning(sci_map_format format,
     default:
       return std::nullopt;
   }
+}
+
+std::string volume_name(std::string_view stem, std::uint32_t number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, ".%03u", number);
+  return std::string(stem) + digits;
+}
+
+bool views_mean_sci0(game_files& files,
+                     const std::vector<resource_location>& views,
+                     std::string_view volume_stem) {
+  for (const resource_location& view : views) {
+    const std::string volume =
+        files.find(volume_name(volume_stem, view.volume));
+    if (volume.empty()) continue;
+    // An SCI0 header: id, packed and unpacked size, then the method.
+    const auto header = files.read_part(volume, view.offset, 8);
+    if (!header || header->size() < 8) continue;
+    const std::uint32_t method = u16_at(*header, 6);
+    if (method != 0) return method == 1;
+  }
+  return true;
 }
 
 }  // namespace velqora

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "carriers/carried_messages.h"
 #include "carriers/sci/game_files.h"
@@ -35,6 +37,19 @@ inline constexpr std::uint32_t largest_resource_32 = 0x100000;
 std::variant<volume_entry, carrier_refusal> read_volume_entry(
     game_files& files, const std::string& volume, std::uint64_t offset,
     sci_map_format format, std::uint8_t type, std::uint16_t number);
+
+// A volume's file name: the stem and the number in three digits at least
+// ("RESOURCE.001", "RESSCI.000").
+std::string volume_name(std::string_view stem, std::uint32_t number);
+
+// The SCI0-format maps leave the meaning of methods 1 and 2 to the game:
+// the engine looks at the first compressed view among the lowest-numbered
+// ones (`views`, as the map lists them, in volumes named after
+// `volume_stem`), where 1 means the SCI0 meaning and anything else the later
+// one. True, the SCI0 meaning, when no view tells.
+bool views_mean_sci0(game_files& files,
+                     const std::vector<resource_location>& views,
+                     std::string_view volume_stem);
 
 // What a method number means in a game whose map has `format`. In the
 // SCI0-format maps, 1 and 2 mean LZW and Huffman in SCI0 and SCI01 games and
