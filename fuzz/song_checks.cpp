@@ -295,6 +295,16 @@ bool same_bytes(const file_event& event, byte_span bytes) {
                     bytes.end());
 }
 
+// Past the empty text events with which the writer bridges a silence
+// longer than a delta time holds.
+std::size_t past_bridges(const track_events& track, std::size_t next) {
+  while (next < track.size() && is_meta(track[next], 0x01) &&
+         track[next].bytes.empty()) {
+    ++next;
+  }
+  return next;
+}
+
 // The song's events of one kind of track, which `track` must hold from
 // `next` on, each at `start` plus its tick, and then its end.
 std::optional<std::string> song_part_fault(
@@ -307,6 +317,7 @@ std::optional<std::string> song_part_fault(
                 : channel_message) {
       continue;
     }
+    next = past_bridges(track, next);
     if (next >= track.size()) return "lacks an event of the song";
     const file_event& written = track[next++];
     if (written.tick != start + event.tick) {
@@ -329,6 +340,7 @@ std::optional<std::string> song_part_fault(
   }
   const std::uint64_t song_end = std::max(
       music.end_tick, music.events.empty() ? 0 : music.events.back().tick);
+  next = past_bridges(track, next);
   if (next + 1 != track.size()) return "has events the song does not have";
   if (track.back().tick != start + song_end) {
     return "does not end at the song's end";

@@ -48,6 +48,7 @@ constexpr std::uint8_t pedal(bool down) { return down ? 0x7F : 0; }
 miles_mt32_driver::miles_mt32_driver(byte_span file, song& out)
     : file_(file), out_(out) {
   std::iota(map_.begin(), map_.end(), std::uint8_t{0});
+  for (auto& keys : struck_on_) keys.fill(not_struck);
   for (std::size_t i = 0; i < power_on_programs.size(); ++i) {
     channels_[i + 1].now.program = power_on_programs[i];
   }
@@ -58,13 +59,25 @@ void miles_mt32_driver::send(std::uint64_t tick, std::uint8_t status,
                              std::uint8_t first, std::uint8_t second,
                              std::size_t event) {
   const auto data = static_cast<std::uint8_t>(status & 0x0F);
-  const std::uint8_t output = map_[data];
+  std::uint8_t output = map_[data];
   const auto command = static_cast<std::uint8_t>(status & 0xF0);
+  if (command == 0x80 || command == 0x90) {
+    // A note ends where it was struck, whichever channel a lock has given
+    // its data channel since: else it would sound on for ever.
+    std::uint8_t& struck = struck_on_[data][first & 0x7F];
+    const bool on = command == 0x90 && second != 0;
+    if (on) {
+      struck = output;
+    } else if (struck != not_struck) {
+      output = struck;
+      struck = not_struck;
+    }
+    note(output, first, on);
+  }
   const auto sent = static_cast<std::uint8_t>(command | output);
   switch (command) {
     case 0x80:
     case 0x90:
-      note(output, first, command == 0x90 && second != 0);
       out_.add_channel(tick, sent, first, second);
       return;
     case 0xB0:
@@ -240,6 +253,12 @@ void miles_mt32_driver::stop_notes(std::uint64_t tick, std::uint8_t output) {
   if (channel.sounding > 0) out_.add_channel(tick, status, all_notes_off, 0);
   channel.sounding = 0;
   channel.sounding_keys = {};
+  // Its notes have ended: their note-offs go where the map sends them.
+  for (auto& keys : struck_on_) {
+    for (std::uint8_t& struck : keys) {
+      if (struck == output) struck = not_struck;
+    }
+  }
 }
 
 int miles_mt32_driver::find_lock_channel(bool protected_too) const {

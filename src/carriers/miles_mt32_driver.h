@@ -99,6 +99,9 @@ class miles_mt32_driver {
   miles_controllers queues_;
   std::array<channel_state, channel_count> channels_;
   std::array<std::uint8_t, channel_count> map_;  // data -> output channel
+  // The output channel each data channel's sounding key was struck on.
+  static constexpr std::uint8_t not_struck = 0xFF;
+  std::array<std::array<std::uint8_t, 128>, channel_count> struck_on_{};
   std::array<std::uint8_t, 128> patch_banks_{};  // the bank each is set for
 };
 

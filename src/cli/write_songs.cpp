@@ -100,7 +100,11 @@ class song_writer final : public song_sink {
  public:
   song_writer(const bank& names, std::string_view folder, song_columns columns,
               console_log& out)
-      : names_(names), folder_(folder), columns_(columns), out_(out) {}
+      : names_(names),
+        setup_(time_setup(names)),
+        folder_(folder),
+        columns_(columns),
+        out_(out) {}
 
   void take(song_entry&& entry) override {
     if (stopped_) return;
@@ -126,7 +130,7 @@ class song_writer final : public song_sink {
     line += right_aligned(song_length_text(listed.length_ms), columns_.length) +
             "  " + listed.source;
     if (!write_file(listed.file,
-                    write_song_midi(names_, entry.name, entry.music))) {
+                    write_song_midi(names_, setup_, entry.name, entry.music))) {
       stopped_ = true;
       failed_ = true;
       return;
@@ -163,6 +167,7 @@ class song_writer final : public song_sink {
   }
 
   const bank& names_;
+  const timed_setup setup_;
   std::string folder_;
   song_columns columns_;
   console_log& out_;

@@ -15,12 +15,20 @@ namespace {
 // The largest tempo three bytes hold, in microseconds a quarter.
 constexpr std::uint64_t largest_tempo = 0xFFFFFF;
 constexpr std::size_t channel_count = 16;
+constexpr std::uint64_t longest_delta = 0x0FFFFFFF;
 
 // One MTrk's events, each at an absolute tick that never goes back.
 class track_writer {
  public:
   void event(std::uint64_t tick, std::initializer_list<std::uint8_t> head,
              byte_span rest = {}) {
+    // A delta time has four bytes at most: a longer silence (days, in a
+    // song that says so) is bridged by empty text events.
+    while (tick - now_ > longest_delta) {
+      append_quantity(events_, longest_delta);
+      events_.append("\xFF\x01\x00", 3);
+      now_ += longest_delta;
+    }
     append_quantity(events_, tick - now_);
     now_ = tick;
     for (const std::uint8_t byte : head)
@@ -103,8 +111,25 @@ std::string channel_track_name(const bank& names, std::size_t channel,
 
 }  // namespace
 
+timed_setup time_setup(const bank& names) {
+  timed_setup setup;
+  setup.holds_data = names.setup.holds_data();
+  if (!setup.holds_data) return setup;
+  setup.end_ms = for_each_timed_setup_message(
+      names, [&](const setup_message& message, std::uint64_t time_ms) {
+        const byte_span bytes = message.bytes();
+        setup.messages.push_back({time_ms, {bytes.begin(), bytes.end()}});
+      });
+  return setup;
+}
+
 std::string write_song_midi(const bank& names, std::string_view song_name,
                             const song& music) {
+  return write_song_midi(names, time_setup(names), song_name, music);
+}
+
+std::string write_song_midi(const bank& names, const timed_setup& setup,
+                            std::string_view song_name, const song& music) {
   std::string file;
   const std::uint64_t division = music.division;
   const std::uint64_t song_end = std::max(
@@ -124,15 +149,14 @@ std::string write_song_midi(const bank& names, std::string_view song_name,
   track_writer first;
   first.name(song_name);
   std::uint64_t start = 0;
-  if (names.setup.holds_data()) {
+  if (setup.holds_data) {
     // A tick a millisecond, or half of one where that tempo would not fit.
     const std::uint64_t ticks_per_ms = division * 1000 > largest_tempo ? 2 : 1;
     first.tempo(0, static_cast<std::uint32_t>(division * 1000 / ticks_per_ms));
-    const std::uint64_t end_ms = for_each_timed_setup_message(
-        names, [&](const setup_message& message, std::uint64_t time_ms) {
-          first.sysex(time_ms * ticks_per_ms, message.bytes());
-        });
-    start = end_ms * ticks_per_ms;
+    for (const timed_setup::message& message : setup.messages) {
+      first.sysex(message.time_ms * ticks_per_ms, message.bytes);
+    }
+    start = setup.end_ms * ticks_per_ms;
   }
   first.tempo(start, music.tempo);
   for (const song_event& event : music.events) {

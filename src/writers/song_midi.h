@@ -40,6 +40,25 @@ namespace velqora {
 std::string write_song_midi(const bank& names, std::string_view song_name,
                             const song& music);
 
+// The set-up's messages at their milliseconds in schedule_setup, as the
+// songs' files carry them in front: made once for all the songs of an
+// input rather than for each.
+struct timed_setup {
+  struct message {
+    std::uint64_t time_ms = 0;
+    std::vector<std::uint8_t> bytes;  // F0 ... F7
+  };
+  std::vector<message> messages;
+  std::uint64_t end_ms = 0;
+  // Whether the bank's set-up holds data: without, the songs start at 0.
+  bool holds_data = false;
+};
+timed_setup time_setup(const bank& names);
+
+// write_song_midi with the set-up's messages made already.
+std::string write_song_midi(const bank& names, const timed_setup& setup,
+                            std::string_view song_name, const song& music);
+
 // What a list says of a song.
 struct song_summary {
   // The song's length, played once, in milliseconds (rounded down): its

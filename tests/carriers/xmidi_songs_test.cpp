@@ -177,6 +177,10 @@ const play_case play_cases[] = {
      "note 0 1 9A 42 50\nend-of-track 100\n",
      "0 98 3C 40\n0 97 40 50\n0 96 41 50\n0 B7 7B 00\n0 9A 42 50\n"
      "1 8A 40 00\n1 86 41 00\n1 8A 42 00\n100 88 3C 00\nend 100"},
+    {"a note struck before its channel is locked ends where it was struck",
+     "note 0 10 98 3C 40\ndelta 2 B8 6E 7F\nnote 0 4 98 3E 40\n"
+     "end-of-track 10\n",
+     "0 98 3C 40\n2 97 3E 40\n6 87 3E 00\n10 88 3C 00\nend 12"},
     {"a released channel gets back the settings it had when seized",
      "delta 0 BA 6E 7F\ndelta 0 BA 07 50\ndelta 0 CA 10\ndelta 0 EA 00 50\n"
      "delta 0 BA 0A 20\ndelta 0 BA 6E 00\nnote 0 1 91 3C 40\n"

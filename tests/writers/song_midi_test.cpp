@@ -81,11 +81,13 @@ class midi_decoder {
 
   std::uint64_t quantity() {
     std::uint64_t value = 0;
+    const std::size_t start = at_;
     while (at_ < file_.size()) {
       const auto byte = static_cast<std::uint8_t>(file_[at_++]);
       value = value << 7 | (byte & 0x7F);
       if ((byte & 0x80) == 0) break;
     }
+    EXPECT_LE(at_ - start, 4u) << "a number of more than 4 bytes at " << start;
     return value;
   }
 
@@ -297,6 +299,19 @@ TEST(SongMidi, WithoutASetUpStartsTheSongAtOnce) {
   EXPECT_EQ(file.track_events[0], first);
   EXPECT_EQ(file.track_events[1].at(1), "0 91 3C 40");
   EXPECT_EQ(file.track_events[1].back(), "12 FF 2F");
+}
+
+TEST(SongMidi, BridgesASilenceNoDeltaTimeHolds) {
+  const bank names = testing::power_on_bank("power-on");
+  song music;
+  music.add_channel(0, 0x91, 0x3C, 0x40);
+  music.add_channel(0x1FFFFFFF, 0x81, 0x3C, 0x00);
+  const decoded_file file = decode(write_song_midi(names, "long", music));
+  ASSERT_EQ(file.track_events.size(), 2u);
+  const decoded_track channel_2 = {"0 FF 03" + text_hex("Ch 2"), "0 91 3C 40",
+                                   "268435455 FF 01", "536870910 FF 01",
+                                   "536870911 81 3C 00", "536870911 FF 2F"};
+  EXPECT_EQ(file.track_events[1], channel_2);
 }
 
 TEST(SongMidi, SummarizesTheSong) {
