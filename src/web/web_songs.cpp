@@ -42,11 +42,11 @@ class pick_sink final : public song_sink {
 };
 
 // Writes each song the list says is written into the archive, one at a
-// time.
+// time, the set-up's messages made once for them all.
 class zip_sink final : public song_sink {
  public:
   zip_sink(const bank& names, const std::vector<listed_song>& songs)
-      : names_(names), songs_(songs) {}
+      : names_(names), setup_(time_setup(names)), songs_(songs) {}
 
   void take(song_entry&& entry) override {
     const std::size_t index = seen_++;
@@ -55,13 +55,14 @@ class zip_sink final : public song_sink {
       return;
     }
     zip.add(songs_[index].file,
-            write_song_midi(names_, entry.name, entry.music));
+            write_song_midi(names_, setup_, entry.name, entry.music));
   }
 
   song_zip zip;
 
  private:
   const bank& names_;
+  const timed_setup setup_;
   const std::vector<listed_song>& songs_;
   std::size_t seen_ = 0;
 };
