@@ -133,10 +133,14 @@ class event_player {
     const byte_span bytes = file_.subspan(position_, length);
     position_ += length;
     if (status == start_of_exclusive) {
-      std::vector<std::uint8_t> message = {start_of_exclusive};
-      message.insert(message.end(), bytes.begin(), bytes.end());
-      if (message.back() != end_of_exclusive)
-        message.push_back(end_of_exclusive);
+      // The event's bytes follow its F0, and end with F7 when it is sent.
+      // Filled by index: GCC 12 at -O3 warns, wrongly, of reading past the
+      // bytes when they are inserted after a list of one.
+      const bool ended = !bytes.empty() && bytes.back() == end_of_exclusive;
+      std::vector<std::uint8_t> message(bytes.size() + (ended ? 1 : 2),
+                                        end_of_exclusive);
+      message.front() = start_of_exclusive;
+      for (std::size_t i = 0; i < bytes.size(); ++i) message[i + 1] = bytes[i];
       out_.add_sysex(tick_, message);
       return;
     }

@@ -56,20 +56,27 @@ bool song::has_notes() const {
 
 std::vector<std::uint8_t> mt32_write(std::uint32_t address,
                                      std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> message = {
-      0xF0,
-      0x41,
-      0x10,
-      0x16,
-      0x12,
-      static_cast<std::uint8_t>(address >> 14 & 0x7F),
-      static_cast<std::uint8_t>(address >> 7 & 0x7F),
-      static_cast<std::uint8_t>(address & 0x7F)};
-  message.insert(message.end(), data.begin(), data.end());
+  // Sized once and filled by index: GCC 12 at -O3 warns, wrongly, of
+  // reading past the data when a short list has a span inserted after it.
+  std::vector<std::uint8_t> message(data.size() + 10, 0xF7);
+  const std::uint8_t head[] = {0xF0,
+                               0x41,
+                               0x10,
+                               0x16,
+                               0x12,
+                               static_cast<std::uint8_t>(address >> 14 & 0x7F),
+                               static_cast<std::uint8_t>(address >> 7 & 0x7F),
+                               static_cast<std::uint8_t>(address & 0x7F)};
   unsigned sum = 0;
-  for (std::size_t i = 5; i < message.size(); ++i) sum += message[i];
-  message.push_back(static_cast<std::uint8_t>((128 - sum % 128) % 128));
-  message.push_back(0xF7);
+  for (std::size_t i = 0; i < 8; ++i) {
+    message[i] = head[i];
+    if (i >= 5) sum += head[i];
+  }
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    message[8 + i] = data[i];
+    sum += data[i];
+  }
+  message[8 + data.size()] = static_cast<std::uint8_t>((128 - sum % 128) % 128);
   return message;
 }
 

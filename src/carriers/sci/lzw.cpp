@@ -95,9 +95,12 @@ unpack_result unpack_lzw(byte_span packed, std::size_t unpacked_size) {
       // A last string longer than the declared size is cut, as ScummVM
       // does: it counts that as normal in Sierra's data.
       const std::size_t room = std::min(length, unpacked_size - start);
+      // Byte by byte, front to back: the entry may reach into the bytes
+      // being written.
+      out.resize(start + room);
+      std::uint8_t* const bytes = out.data();
       for (std::size_t i = 0; i < room; ++i) {
-        const std::uint8_t byte = out[entry.start + i];
-        out.push_back(byte);
+        bytes[start + i] = bytes[entry.start + i];
       }
     }
     table.written(start, length);
