@@ -277,6 +277,7 @@
   function clearResult() {
     current = null;
     result.hidden = true;
+    result.classList.remove('songs-alone');
     title.textContent = '';
     patchRows.replaceChildren();
     rhythmRows.replaceChildren();
@@ -422,8 +423,21 @@
     notesArea.hidden = converted.notes.length === 0;
 
     midi.show(converted, converted.files.syx ? base64Bytes(converted.files.syx) : null);
+    result.classList.remove('songs-alone');
     result.hidden = false;
-    songs.show(stem);
+    songs.show(stem, false);
+  }
+
+  // An input refused for want of a set-up may still carry songs, which the
+  // core gives on the MT-32 as it powers on, as --songs writes them: then,
+  // under the refusal, the Songs section alone, with the outputs to play
+  // them on (nothing to send first).
+  async function showSongsAlone(converted, stem, stale) {
+    const count = await songs.show(stem, true);
+    if (stale() || !count) return;
+    midi.show(converted, null);
+    result.classList.add('songs-alone');
+    result.hidden = false;
   }
 
   // Files chosen one after another: only the last one's result is shown.
@@ -465,6 +479,7 @@
       statusLine.textContent = '';
       showError(name + ': ' + converted.error);
       document.body.dataset.state = 'refused';
+      showSongsAlone(converted, stem, stale);
     }
     performance.measure('velqora-shown', 'velqora-chosen');
   }

@@ -7,9 +7,12 @@
 // this file only shows the list, saves what the core writes, and hands the
 // song's messages to the output at the core's times.
 
-// velqoraSongsPanel(hooks) -> {show(stem), clear(), outputChanged()}
+// velqoraSongsPanel(hooks) -> {show(stem, alone), clear(), outputChanged()}
 //   show: a result is on the page: lists its songs, which the conversion
-//         read; the .zip is named after `stem`.
+//         read; the .zip is named after `stem`. `alone`: the input was
+//         refused for want of a set-up and its songs play on the MT-32 as
+//         it powers on. A promise of the count of songs listed (0 when
+//         they could not be), or null when another show or clear came.
 //   clear: the result goes (or another choice comes): a song playing stops.
 //   outputChanged: the chosen output or the result of the MIDI panel
 //         changed.
@@ -26,6 +29,7 @@ function velqoraSongsPanel(hooks) {
   const zipButton = $('songs-zip');
   const stopButton = $('song-stop');
   const position = $('song-position');
+  const hintText = hint.textContent;
 
   // The list shown: the core's rows, and what the downloads are named after.
   let list = null;
@@ -85,7 +89,11 @@ function velqoraSongsPanel(hooks) {
     zipButton.textContent = 'Download all ' + written + ' songs (' + list.stem +
                             ' songs.zip)';
     say(songs.length + (songs.length === 1 ? ' song, ' : ' songs, ') + written +
-        ' written as MIDI files (.mid, the set-up in front).');
+        (list.alone ? ' written as MIDI files (.mid) without a set-up, on the MT-32 as ' +
+                      'it powers on.'
+                    : ' written as MIDI files (.mid, the set-up in front).'));
+    hint.textContent = list.alone ? 'To play a song, connect to your MT-32 or start the ' +
+                                    'emulator above.' : hintText;
     // An input without songs (a dump) has no section for them.
     area.hidden = songs.length === 0;
     area.dataset.state = 'listed';
@@ -257,7 +265,7 @@ function velqoraSongsPanel(hooks) {
   stopButton.addEventListener('click', () => stop());
 
   return {
-    async show(stem) {
+    async show(stem, alone) {
       stop('');
       const mine = ++ticket;
       const stale = () => mine !== ticket;
@@ -271,18 +279,19 @@ function velqoraSongsPanel(hooks) {
       try {
         answer = await call('songs');
       } catch (e) {
-        if (stale()) return;
+        if (stale()) return null;
         answer = { status: 'refused', error: e && e.message ? e.message : String(e) };
       }
-      if (stale() || !answer) return;
+      if (stale() || !answer) return null;
       if (answer.status !== 'listed') {
         say('The songs could not be read: ' + answer.error);
         area.dataset.state = 'failed';
         area.hidden = false;
-        return;
+        return 0;
       }
-      list = { stem, songs: answer.songs };
+      list = { stem, songs: answer.songs, alone };
       showList(answer.songs);
+      return answer.songs.length;
     },
     clear() {
       stop('');

@@ -72,8 +72,11 @@
 //        "damaged: <reason>", "an earlier song has this name") or "",
 //        "length_ms", "length" ("m:ss"), "channels": [1..16],
 //        "programs": [1..128], in the order first selected}, ...]}
-//     (none when the input was refused, holds no song, or only silent
-//     ones).
+//     (none when the input holds no song, or only silent ones). An input
+//     refused (one without a set-up: a Standard MIDI File of music alone,
+//     a folder of XMIDI files) still lists its songs, and gives them below
+//     on the MT-32 as it powers on, as --songs writes them after "Its songs
+//     are written without a set-up."
 //
 //   char* velqora_web_song_file(uint32_t index);
 //     Song `index` of the list as a .mid, byte for byte the file --songs

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "bank/read_bank.h"
 #include "carriers/input_carrier.h"
 #include "carriers/sci/game_folder.h"
 #include "carriers/sci/sound_resource.h"
+#include "dump/reading_rule.h"
 #include "dump/recording_channels.h"
 #include "songs/listed_song.h"
 #include "web/web_folder.h"
@@ -52,13 +54,16 @@ song_context folder_songs_context(game_files& files) {
   return context;
 }
 
-// Keeps the input just converted for its songs; a refused one leaves none.
-// `names` holds their list.
-void keep_input(const std::optional<carried_input>& input, bool folder,
-                std::string_view name, byte_span bytes, bank&& names,
-                song_context context = {}) {
-  loaded().reset();
-  if (!input) return;
+// The bank of an input without a set-up: the MT-32 as it powers on, which
+// its songs play on, as the command line's --songs writes them.
+bank power_on_bank() {
+  recording_channels unsaid;
+  return read_bank(byte_span(), "", unsaid, reading_rule::device);
+}
+
+// Keeps the input just converted for its songs; `names` holds their list.
+void keep_input(bool folder, std::string_view name, byte_span bytes,
+                bank&& names, song_context context = {}) {
   loaded_input& kept = loaded().emplace();
   kept.folder = folder;
   kept.name = std::string(name);
@@ -103,12 +108,23 @@ std::string one_song(std::uint32_t index, answer_of answer) {
 std::string convert(byte_span file, std::string_view file_name) {
   recording_channels out;
   const auto input = recognise_input(file, out);
-  std::vector<listed_song> songs;
-  if (input) songs = list_songs({file_name, file, nullptr, {}});
+  std::vector<listed_song> songs = list_songs({file_name, file, nullptr, {}});
+  loaded().reset();
+  if (!input) {
+    // Refused as the command line refuses it; its songs, if it has any,
+    // are still written, on the MT-32 as it powers on, as --songs writes
+    // them after "Its songs are written without a set-up."
+    if (!songs.empty()) {
+      bank names = power_on_bank();
+      names.songs = std::move(songs);
+      keep_input(false, file_name, file, std::move(names));
+    }
+    return result_json(input, file_name, out);
+  }
   bank names;
   std::string json =
       result_json(input, file_name, out, false, &names, std::move(songs));
-  keep_input(input, false, file_name, file, std::move(names));
+  keep_input(false, file_name, file, std::move(names));
   return json;
 }
 
@@ -138,22 +154,29 @@ std::string convert_folder(byte_span request_bytes) {
   }
   // Then the songs, listed as --songs lists them: their parts are asked
   // too, every part that a round misses, before the result is made.
-  std::vector<listed_song> songs;
-  song_context context;
-  if (input) {
-    page_files set_up(*request);
-    context = folder_songs_context(set_up);
-    page_files song_files(*request, true);
-    songs = list_songs({request->folder, {}, &song_files, context});
-    if (!song_files.missing().empty()) {
-      return need_json(*request, song_files.missing(), false);
+  page_files set_up(*request);
+  const song_context context = folder_songs_context(set_up);
+  page_files song_files(*request, true);
+  std::vector<listed_song> songs =
+      list_songs({request->folder, {}, &song_files, context});
+  if (!song_files.missing().empty()) {
+    return need_json(*request, song_files.missing(), false);
+  }
+  loaded().reset();
+  if (!input) {
+    // As a refused file's: its songs on the MT-32 as it powers on.
+    if (!songs.empty()) {
+      bank names = power_on_bank();
+      names.songs = std::move(songs);
+      keep_input(true, request->folder, request_bytes, std::move(names),
+                 context);
     }
+    return result_json(input, request->folder, out, true);
   }
   bank names;
   std::string json =
       result_json(input, request->folder, out, true, &names, std::move(songs));
-  keep_input(input, true, request->folder, request_bytes, std::move(names),
-             context);
+  keep_input(true, request->folder, request_bytes, std::move(names), context);
   return json;
 }
 

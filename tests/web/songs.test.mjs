@@ -11,7 +11,8 @@
 // and a DT1 without data, which no output may be sent) and MUSIC.XMI three
 // songs, the last without notes; and a Sierra SCI0 game's (the golden case
 // of --songs, with 30 filler songs more), whose sound resources the page
-// reads from its volume in parts.
+// reads from its volume in parts; and, without a set-up, a Standard MIDI
+// File of music alone and a folder of XMIDI songs.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -56,6 +57,31 @@ file README.TXT
 raw "Thanks for playing" 0D 0A
 `;
 
+// A Standard MIDI File of music alone, no MT-32 data set: part 1's channel
+// (2 on the MT-32 as it powers on), a program and a note half a second
+// long.
+const musicOnlyScript = `smf 1 96
+track
+delta 0 C1 30
+delta 0 91 3C 64
+delta 96 81 3C 00
+end-of-track 0
+`;
+
+// A folder of XMIDI songs and no set-up.
+const tunesScript = `folder
+file MUSIC.XMI
+xmi xdir
+song
+delta 0 C1 01
+note 0 360 91 3C 64
+end-of-track 0
+song
+delta 0 C1 00
+note 0 120 91 43 64
+end-of-track 0
+`;
+
 const songPath = path.join(root, 'examples/song.mid');
 const standInPath = process.env.VELQORA_EMULATOR_STAND_IN ||
   path.join(root, 'build-web/emulator/mt32emu_stand_in.js');
@@ -66,6 +92,10 @@ let sciFolder;
 let cliFolder;
 let cliSci;
 let cliSong;
+let musicOnly;
+let cliMusicOnly;
+let tunes;
+let cliTunes;
 
 // `velqora --songs <input> <out>` beside the input: the files it writes,
 // by name, in the order of their names.
@@ -98,6 +128,16 @@ before(() => {
   fs.mkdirSync(songFolder);
   fs.copyFileSync(songPath, path.join(songFolder, 'song.mid'));
   cliSong = commandLineSongs(path.join(songFolder, 'song.mid'));
+  const musicFolder = path.join(shared.work, 'music');
+  fs.mkdirSync(musicFolder);
+  const musicScript = path.join(shared.work, 'harbour.dump');
+  fs.writeFileSync(musicScript, musicOnlyScript);
+  musicOnly = buildDump(musicScript, musicFolder, 'harbour.mid');
+  cliMusicOnly = commandLineSongs(musicOnly);
+  const tunesDump = path.join(shared.work, 'tunes.dump');
+  fs.writeFileSync(tunesDump, tunesScript);
+  tunes = buildDump(tunesDump, shared.work, 'Tunes');
+  cliTunes = commandLineSongs(tunes);
 });
 
 // The CRC-32 of zip files.
@@ -305,6 +345,45 @@ describe(`the songs in ${engineName}`, () => {
     const zip = unzip((await download(page, '#songs-zip')).bytes);
     assert.ok(zip.get(name).equals(bytes));
     assert.equal((await download(page, '#songs-zip')).name, 'song songs.zip');
+    await page.close();
+  });
+
+  test('an input without a set-up: refused, and its songs still given and played on the ' +
+       'MT-32 as it powers on, as --songs writes them', async () => {
+    const { page, errors } = await openPage();
+    assert.equal(await choose(page, musicOnly), 'refused');
+    assert.equal(await page.textContent('#error'),
+                 'harbour.mid: No MT-32 data set found in this Standard MIDI File.');
+    await listed(page);
+    const rows = await songRows(page);
+    assert.deepEqual(rows.map((r) => [r.file, r.source, r.download]),
+                     [['harbour.mid', 'harbour.mid', 'harbour.mid']]);
+    assert.deepEqual([...cliMusicOnly.keys()], ['harbour.mid']);
+    assert.ok((await download(page, 'button.song-download[data-song="harbour.mid"]')).bytes
+      .equals(cliMusicOnly.get('harbour.mid')), 'the .mid differs from --songs\' file');
+    assert.ok(unzip((await download(page, '#songs-zip')).bytes).get('harbour.mid')
+      .equals(cliMusicOnly.get('harbour.mid')));
+    // The Songs section and the outputs alone: no bank, no set-up to send.
+    assert.equal(await page.isVisible('#patches'), false);
+    assert.equal(await page.isVisible('#setup-buttons button'), false);
+    assert.match(await page.textContent('#songs-status'), /without a set-up/);
+    await startEmulator(page, fakeRoms());
+    await page.click('button.song-play[data-song="harbour.mid"]');
+    await page.waitForFunction(() => /^Played harbour\.mid/.test(
+      document.getElementById('songs-status').textContent), null, { timeout: 10000 });
+    assert.deepEqual(await recorded(page), [[0xC1, 0x30], [0x91, 60, 100], [0x81, 60, 0]]);
+    assert.deepEqual(await axeViolations(page), []);
+    // A file with a set-up after it shows its whole result again.
+    assert.equal(await choose(page, path.join(root, 'examples/demo.syx')), 'written');
+    assert.equal(await page.isVisible('#patches'), true);
+    // A folder without a set-up, as a file: its songs the command line's.
+    assert.equal(await chooseFolder(page, tunes), 'refused');
+    await listed(page);
+    assert.deepEqual((await songRows(page)).map((r) => r.download), [...cliTunes.keys()]);
+    const held = unzip((await download(page, '#songs-zip')).bytes);
+    assert.deepEqual([...held.keys()], [...cliTunes.keys()]);
+    for (const [name, bytes] of cliTunes) assert.ok(held.get(name).equals(bytes), name);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 
