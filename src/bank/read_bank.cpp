@@ -108,4 +108,9 @@ bank read_bank(const carried_input& input, std::string title,
   return names;
 }
 
+bank power_on_bank() {
+  recording_channels unsaid;
+  return read_bank(byte_span(), "", unsaid, reading_rule::device);
+}
+
 }  // namespace velqora

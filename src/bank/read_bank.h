@@ -64,6 +64,10 @@ bank read_bank(byte_span dump, std::string title, output_channels& out,
 bank read_bank(const carried_input& input, std::string title,
                output_channels& out, bool keep_setup = true);
 
+// The bank of an input without a set-up: the MT-32 as it powers on, which
+// the songs of such an input play on. Untitled.
+bank power_on_bank();
+
 }  // namespace velqora
 
 #endif  // VELQORA_BANK_READ_BANK_H_

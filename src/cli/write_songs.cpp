@@ -27,21 +27,6 @@
 namespace velqora {
 namespace {
 
-// Where the readers' texts go when nothing is to be said of them.
-class silent_channels final : public output_channels {
- public:
-  void print(std::string_view) override {}
-  void log(std::string_view) override {}
-  void warn(std::string_view) override {}
-};
-
-// The bank of an input without a set-up: the MT-32 as it powers on, which
-// is what such a song plays on.
-bank power_on_bank() {
-  silent_channels silent;
-  return read_bank(byte_span(), "", silent, reading_rule::device);
-}
-
 // The characters of UTF-8 text, as a terminal lines them up.
 std::size_t characters(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(

@@ -54,13 +54,6 @@ song_context folder_songs_context(game_files& files) {
   return context;
 }
 
-// The bank of an input without a set-up: the MT-32 as it powers on, which
-// its songs play on, as the command line's --songs writes them.
-bank power_on_bank() {
-  recording_channels unsaid;
-  return read_bank(byte_span(), "", unsaid, reading_rule::device);
-}
-
 // Keeps the input just converted for its songs; `names` holds their list.
 void keep_input(bool folder, std::string_view name, byte_span bytes,
                 bank&& names, song_context context = {}) {
