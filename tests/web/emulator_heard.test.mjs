@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { level, peak, tapTheOutput } from './audio_tap.mjs';
 import { standInRoms } from './emulator_node.mjs';
 import {
   buildDump, choose, emulatorFile, engineName, patchRows, root, sharedFixtures,
@@ -33,46 +34,6 @@ const faded = 3e-4;
 const silent = 1e-4;
 
 const shared = sharedFixtures(before, after);
-
-// Run in the page before its scripts: an analyser on what reaches the
-// speakers, as window.velqoraTap.
-function tapTheOutput() {
-  const connect = AudioNode.prototype.connect;
-  AudioNode.prototype.connect = function (target, ...rest) {
-    if (target instanceof AudioDestinationNode && !window.velqoraTap) {
-      const tap = this.context.createAnalyser();
-      tap.fftSize = 2048;
-      connect.call(this, tap);
-      window.velqoraTap = tap;
-    }
-    return connect.call(this, target, ...rest);
-  };
-}
-
-// The output over the next `ms` milliseconds: its level, and the level of
-// its loudest 46 ms (an analyser's 2048 samples).
-function measure(page, ms) {
-  return page.evaluate(async (span) => {
-    const tap = window.velqoraTap;
-    const samples = new Float32Array(tap.fftSize);
-    let sum = 0;
-    let count = 0;
-    let loudest = 0;
-    for (const end = performance.now() + span; performance.now() < end;) {
-      tap.getFloatTimeDomainData(samples);
-      let part = 0;
-      for (const s of samples) part += s * s;
-      sum += part;
-      count += samples.length;
-      loudest = Math.max(loudest, Math.sqrt(part / samples.length));
-      await new Promise((resolve) => setTimeout(resolve, 10));
-    }
-    return { level: Math.sqrt(sum / count), loudest };
-  }, ms);
-}
-
-const level = async (page, ms) => (await measure(page, ms)).level;
-const peak = async (page, ms) => (await measure(page, ms)).loudest;
 
 // Waits up to `ms` for the output to fall below `below`; gives its level.
 async function fallsWithin(page, ms, below) {

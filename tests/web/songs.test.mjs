@@ -19,6 +19,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { level, tapTheOutput } from './audio_tap.mjs';
 import { standInRoms } from './emulator_node.mjs';
 import { fakeEmulatorScript, fakeRom } from './fake_emulator.mjs';
 import { installFakeMidi, midiSysexEvents } from './fake_midi.mjs';
@@ -482,33 +483,3 @@ const heard = 1e-3;
 const faded = 3e-4;
 const silent = 1e-4;
 
-// Run in the page before its scripts: an analyser on what reaches the
-// speakers, as window.velqoraTap.
-function tapTheOutput() {
-  const connect = AudioNode.prototype.connect;
-  AudioNode.prototype.connect = function (target, ...rest) {
-    if (target instanceof AudioDestinationNode && !window.velqoraTap) {
-      const tap = this.context.createAnalyser();
-      tap.fftSize = 2048;
-      connect.call(this, tap);
-      window.velqoraTap = tap;
-    }
-    return connect.call(this, target, ...rest);
-  };
-}
-
-function level(page, ms) {
-  return page.evaluate(async (span) => {
-    const tap = window.velqoraTap;
-    const samples = new Float32Array(tap.fftSize);
-    let sum = 0;
-    let count = 0;
-    for (const end = performance.now() + span; performance.now() < end;) {
-      tap.getFloatTimeDomainData(samples);
-      for (const s of samples) sum += s * s;
-      count += samples.length;
-      await new Promise((resolve) => setTimeout(resolve, 10));
-    }
-    return Math.sqrt(sum / count);
-  }, ms);
-}
