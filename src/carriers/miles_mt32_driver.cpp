@@ -67,6 +67,14 @@ void miles_mt32_driver::send(std::uint64_t tick, std::uint8_t status,
     std::uint8_t& struck = struck_on_[data][first & 0x7F];
     const bool on = command == 0x90 && second != 0;
     if (on) {
+      // Struck again on another channel, since a lock moved its data
+      // channel: it ends where it sounds, as the one note-off it will get
+      // goes to the new channel.
+      if (struck != not_struck && struck != output) {
+        note(struck, first, false);
+        out_.add_channel(tick, static_cast<std::uint8_t>(0x80 | struck), first,
+                         0);
+      }
       struck = output;
     } else if (struck != not_struck) {
       output = struck;

@@ -181,6 +181,10 @@ const play_case play_cases[] = {
      "note 0 10 98 3C 40\ndelta 2 B8 6E 7F\nnote 0 4 98 3E 40\n"
      "end-of-track 10\n",
      "0 98 3C 40\n2 97 3E 40\n6 87 3E 00\n10 88 3C 00\nend 12"},
+    {"a key struck again after its channel is locked ends where it sounded",
+     "note 0 10 98 3C 40\ndelta 2 B8 6E 7F\nnote 0 20 98 3C 40\n"
+     "end-of-track 30\n",
+     "0 98 3C 40\n2 88 3C 00\n2 97 3C 40\n10 87 3C 00\nend 32"},
     {"a released channel gets back the settings it had when seized",
      "delta 0 BA 6E 7F\ndelta 0 BA 07 50\ndelta 0 CA 10\ndelta 0 EA 00 50\n"
      "delta 0 BA 0A 20\ndelta 0 BA 6E 00\nnote 0 1 91 3C 40\n"
