@@ -27,36 +27,49 @@ std::vector<resource_location> lowest_views(
   return out;
 }
 
-// The SCI0 family: entries up to one whose first three bytes are FF. The
-// first entry for a resource wins, as in the engine.
-map_reading read_sci0_family(byte_span map, sci_map_format format,
-                             std::uint8_t type, std::uint16_t number) {
-  map_reading reading{format, std::nullopt, {}};
+// Every entry of a map in the SCI0 family with its type and number, in map
+// order, up to the end marker.
+void for_each_sci0_entry(byte_span map, sci_map_format format,
+                         const std::function<void(std::uint32_t, std::uint32_t,
+                                                  resource_location)>& visit) {
   const std::size_t entry = format == sci_map_format::kq5_fm_towns ? 7 : 6;
   const int volume_shift = format == sci_map_format::sci0 ? 26 : 28;
-  std::vector<std::pair<std::uint32_t, resource_location>> views;
   for (std::size_t at = 0; map.size() - at >= entry; at += entry) {
     if (all_ff(map.subspan(at, 3))) break;
+    std::uint32_t place = 0;
     std::uint32_t entry_type = 0;
     std::uint32_t entry_number = 0;
-    std::uint32_t place = 0;
     if (format == sci_map_format::kq5_fm_towns) {
       entry_type = map[at] & 0x7F;
       entry_number = u16_at(map, at + 1);
       place = u32_at(map, at + 3);
     } else {
-      const std::uint32_t id = u16_at(map, at);
-      entry_type = id >> 11;
-      entry_number = id & 0x7FF;
+      entry_type = u16_at(map, at) >> 11;
+      entry_number = u16_at(map, at) & 0x7FF;
       place = u32_at(map, at + 2);
     }
-    const resource_location where{place >> volume_shift,
-                                  place & ((1u << volume_shift) - 1)};
-    if (entry_type == type && entry_number == number && !reading.found) {
-      reading.found = where;
-    }
-    if (entry_type == view_type) views.emplace_back(entry_number, where);
+    visit(entry_type, entry_number,
+          {place >> volume_shift, place & ((1u << volume_shift) - 1)});
   }
+}
+
+// The SCI0 family: entries up to one whose first three bytes are FF. The
+// first entry for a resource wins, as in the engine.
+map_reading read_sci0_family(byte_span map, sci_map_format format,
+                             std::uint8_t type, std::uint16_t number) {
+  map_reading reading{format, std::nullopt, {}};
+  std::vector<std::pair<std::uint32_t, resource_location>> views;
+  for_each_sci0_entry(
+      map, format,
+      [&](std::uint32_t entry_type, std::uint32_t entry_number,
+          resource_location where) {
+        if (entry_type == type && entry_number == number && !reading.found) {
+          reading.found = where;
+        }
+        if (entry_type == view_type) {
+          views.emplace_back(entry_number, where);
+        }
+      });
   reading.views = lowest_views(std::move(views));
   return reading;
 }
@@ -157,32 +170,6 @@ map_reading read_directory_map(byte_span map,
     }
   }
   return reading;
-}
-
-// Every entry of a map in the SCI0 family with its type and number, in map
-// order, up to the end marker.
-void for_each_sci0_entry(byte_span map, sci_map_format format,
-                         const std::function<void(std::uint32_t, std::uint32_t,
-                                                  resource_location)>& visit) {
-  const std::size_t entry = format == sci_map_format::kq5_fm_towns ? 7 : 6;
-  const int volume_shift = format == sci_map_format::sci0 ? 26 : 28;
-  for (std::size_t at = 0; map.size() - at >= entry; at += entry) {
-    if (all_ff(map.subspan(at, 3))) break;
-    std::uint32_t place = 0;
-    std::uint32_t entry_type = 0;
-    std::uint32_t entry_number = 0;
-    if (format == sci_map_format::kq5_fm_towns) {
-      entry_type = map[at] & 0x7F;
-      entry_number = u16_at(map, at + 1);
-      place = u32_at(map, at + 3);
-    } else {
-      entry_type = u16_at(map, at) >> 11;
-      entry_number = u16_at(map, at) & 0x7FF;
-      place = u32_at(map, at + 2);
-    }
-    visit(entry_type, entry_number,
-          {place >> volume_shift, place & ((1u << volume_shift) - 1)});
-  }
 }
 
 }  // namespace
